@@ -79,7 +79,6 @@ class HeadlessRecorder : public QObject {
   enum class BrokerSeen { NotYet, Reached, Away };
 
   bool linked() const { return phase_ == Phase::Waking || phase_ == Phase::Configuring || phase_ == Phase::Recording; }
-  bool loadProfile(QString* error);
   void connected(Route route);
   void lost();
   void frameArrived();
