@@ -61,11 +61,11 @@ void HistogramPanel::retranslate(const Lexicons& lex) {
 
 QChart* HistogramPanel::chart() const { return view_->chart(); }
 
-void HistogramPanel::rebuild(const BatchStats& b, const ChartSubject& subject) {
+void HistogramPanel::rebuild(const BatchStats& batch, const ChartSubject& subject) {
   std::vector<double> values;
-  values.reserve(static_cast<size_t>(b.rowCount()));
-  for (int p = 1; p < b.endPosition(); ++p)
-    if (const BatchSample* s = b.at(p); s && s->hasValue() && s->kind == subject.kind) values.push_back(s->primary);
+  values.reserve(static_cast<size_t>(batch.rowCount()));
+  for (int p = 1; p < batch.endPosition(); ++p)
+    if (const BatchSample* s = batch.at(p); s && s->hasValue() && s->kind == subject.kind) values.push_back(s->primary);
   const ToleranceLimits& limits = subject.limits;
   const bool band = limits.kind == subject.kind || subject.kind == Quantity::None;
   dirty_ = true;
@@ -86,7 +86,7 @@ void HistogramPanel::rebuild(const BatchStats& b, const ChartSubject& subject) {
   for (const double v : values) bins_.add(v);
 }
 
-void HistogramPanel::add(const BatchSample& s, const BatchStats& rows, const ChartSubject& subject) {
+void HistogramPanel::add(const BatchSample& s, const BatchStats& batch, const ChartSubject& subject) {
   if (!s.hasValue() || s.kind != subject.kind) return;
   dirty_ = true;
   if (rangeSet_ && bins_.add(s.primary)) return;
@@ -94,7 +94,7 @@ void HistogramPanel::add(const BatchSample& s, const BatchStats& rows, const Cha
                                   : HistogramBins::InitialRange(subject.limits.lower, subject.limits.upper, s.primary);
   bins_.setRange(lo, hi);
   rangeSet_ = true;
-  rebuild(rows, subject);
+  rebuild(batch, subject);
 }
 
 void HistogramPanel::sync(const ChartSubject& subject, const AxisScale& scale, const Lexicons& lex) {

@@ -25,14 +25,14 @@ class HistogramPanel : public QWidget {
 
   void retranslate(const Lexicons& lex);
 
-  // Counts `rows` again (of the subject's quantity), in the range kept
-  // unless forgetRange() came before.
-  void rebuild(const BatchStats& rows, const ChartSubject& subject);
+  // Counts the rows of `batch` again (of the subject's quantity), in the
+  // range kept unless forgetRange() came before.
+  void rebuild(const BatchStats& batch, const ChartSubject& subject);
   // A new band: the next range is set around it.
   void forgetRange() { rangeSet_ = false; }
-  // Counts a newly written row's value; `rows` (which holds it) is counted
+  // Counts a newly written row's value; `batch` (which holds it) is counted
   // again when the range must widen.
-  void add(const BatchSample& s, const BatchStats& rows, const ChartSubject& subject);
+  void add(const BatchSample& s, const BatchStats& batch, const ChartSubject& subject);
   // The bars, limits and axes brought up to date, on the trend's value scale.
   void sync(const ChartSubject& subject, const AxisScale& scale, const Lexicons& lex);
   bool dirty() const { return dirty_; }

@@ -161,11 +161,11 @@ int TrendPanel::plotColumns() const {
   return w >= 50 ? w : 800;
 }
 
-std::vector<const BatchSample*> TrendPanel::samplesInXOrder(const BatchStats& b) const {
+std::vector<const BatchSample*> TrendPanel::samplesInXOrder(const BatchStats& batch) const {
   std::vector<const BatchSample*> rows;
-  rows.reserve(static_cast<size_t>(b.rowCount()));
-  for (int p = 1; p < b.endPosition(); ++p)
-    if (const BatchSample* s = b.at(p)) rows.push_back(s);
+  rows.reserve(static_cast<size_t>(batch.rowCount()));
+  for (int p = 1; p < batch.endPosition(); ++p)
+    if (const BatchSample* s = batch.at(p)) rows.push_back(s);
   if (byTime_)
     std::stable_sort(rows.begin(), rows.end(), [](const BatchSample* x, const BatchSample* y) {
       return x->timeMs != y->timeMs ? x->timeMs < y->timeMs : x->seq < y->seq;
@@ -196,8 +196,8 @@ void TrendPanel::takeSecondary(double x, const BatchSample& s) {
   haveS_ = true;
 }
 
-void TrendPanel::rebuild(const BatchStats& b, const ChartSubject& subject) {
-  const std::vector<const BatchSample*> rows = samplesInXOrder(b);
+void TrendPanel::rebuild(const BatchStats& batch, const ChartSubject& subject) {
+  const std::vector<const BatchSample*> rows = samplesInXOrder(batch);
   // The frame: while following, all rows with room for more; else what the operator chose.
   double x0, x1;
   if (following_) {
@@ -221,7 +221,7 @@ void TrendPanel::rebuild(const BatchStats& b, const ChartSubject& subject) {
   decLine_.setFrame(x0, x1, columns);
   decSecondary_.setFrame(x0, x1, columns);
   for (Marks& m : marks_) m.decimator.setFrame(x0, x1, columns);
-  plotted_.assign(static_cast<size_t>(b.endPosition()), 0);
+  plotted_.assign(static_cast<size_t>(batch.endPosition()), 0);
   haveY_ = haveS_ = false;
   for (const BatchSample* s : rows) {
     plotted_[static_cast<size_t>(s->position)] = 1;
@@ -241,7 +241,7 @@ bool TrendPanel::add(const BatchSample& s, const ChartSubject& subject) {
   plotted_[p] = 1;
   const double x = xOf(s);
   if (s.hasValue()) {
-    if (s.kind != subject.kind) return false;  // another quantity: the axis changes
+    if (s.kind != subject.kind) return false;                                  // another quantity: the axis changes
     if (following_ && (x > decLine_.x1() || x < decLine_.x0())) return false;  // a wider frame
     takePrimary(x, s);
   }

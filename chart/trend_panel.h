@@ -35,9 +35,9 @@ class TrendPanel : public QWidget {
 
   void retranslate(const Lexicons& lex);
 
-  // Draws `rows` again from scratch: the frame around all of them while
+  // Draws the rows of `batch` again from scratch: the frame around all of them while
   // following, else the frame the operator chose.
-  void rebuild(const BatchStats& rows, const ChartSubject& subject);
+  void rebuild(const BatchStats& batch, const ChartSubject& subject);
   // Takes a newly written row; false when it cannot be added and everything
   // must be drawn again (a row written again, another quantity, a row
   // outside the followed frame).
@@ -95,7 +95,7 @@ class TrendPanel : public QWidget {
   double xOf(const BatchSample& s) const;
   double spanGrowth(double span) const;
   int plotColumns() const;
-  std::vector<const BatchSample*> samplesInXOrder(const BatchStats& rows) const;
+  std::vector<const BatchSample*> samplesInXOrder(const BatchStats& batch) const;
   // The ends of the x axis in use.
   std::pair<double, double> shownX() const;
 
