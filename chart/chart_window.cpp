@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "histogram_panel.h"
 #include "profile_book.h"
 #include "recorder.h"
@@ -43,6 +45,22 @@ QMargins FrameMargins(const QWidget* w) {
   const QRect f = w->frameGeometry();
   const QRect g = w->geometry();
   return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// A part of a splitter and its share of the room that the splitter gains.
+struct Pane {
+  QWidget* widget;
+  int stretch;
+};
+
+QSplitter* Split(Qt::Orientation orientation, const QString& name, Pane first, Pane second, QWidget* parent) {
+  auto* s = new QSplitter(orientation, parent);
+  s->setObjectName(name);
+  s->addWidget(first.widget);
+  s->addWidget(second.widget);
+  s->setStretchFactor(0, first.stretch);
+  s->setStretchFactor(1, second.stretch);
+  return s;
 }
 
 }  // namespace
@@ -98,18 +116,8 @@ void ChartWindow::buildControls() {
   stats_ = new StatisticsPanel(this);
   // The statistics take the window's full height beside the charts: every
   // figure down to Cpk shows without scrolling.
-  charts_ = new QSplitter(Qt::Vertical, this);
-  charts_->setObjectName(QStringLiteral("ChartCharts"));
-  charts_->addWidget(trend_);
-  charts_->addWidget(histogram_);
-  charts_->setStretchFactor(0, 3);
-  charts_->setStretchFactor(1, 2);
-  split_ = new QSplitter(Qt::Horizontal, this);
-  split_->setObjectName(QStringLiteral("ChartSplit"));
-  split_->addWidget(charts_);
-  split_->addWidget(stats_);
-  split_->setStretchFactor(0, 1);
-  split_->setStretchFactor(1, 0);
+  charts_ = Split(Qt::Vertical, QStringLiteral("ChartCharts"), {trend_, 3}, {histogram_, 2}, this);
+  split_ = Split(Qt::Horizontal, QStringLiteral("ChartSplit"), {charts_, 1}, {stats_, 0}, this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
@@ -137,9 +145,7 @@ void ChartWindow::setLexicons(const Lexicons* lex) {
 
 void ChartWindow::languageChanged() {
   retranslate();
-  trend_->markDirty();
-  histogram_->markDirty();
-  stats_->markDirty();
+  for (ChartPart* part : parts()) part->markDirty();
   sync();
 }
 
@@ -149,10 +155,10 @@ void ChartWindow::retranslate() {
   secondaryBox_->setText(lex().D5[chart::kShowSecondary]);
   followButton_->setText(lex().D5[chart::kFollow]);
   saveButton_->setText(lex().D5[chart::kSaveImage]);
-  trend_->retranslate(lex());
-  histogram_->retranslate(lex());
-  stats_->retranslate(lex());
+  for (ChartPart* part : parts()) part->retranslate(lex());
 }
+
+std::array<ChartPart*, 3> ChartWindow::parts() const { return {trend_, histogram_, stats_}; }
 
 QChart* ChartWindow::trendChart() const { return trend_->chart(); }
 QChart* ChartWindow::histogramChart() const { return histogram_->chart(); }
@@ -215,7 +221,7 @@ void ChartWindow::scheduleSync() {
 }
 
 void ChartWindow::flush() {
-  if (rebuildDue_ || trend_->dirty() || histogram_->dirty() || stats_->dirty()) sync();
+  if (rebuildDue_ || std::ranges::any_of(parts(), &ChartPart::dirty)) sync();
 }
 
 void ChartWindow::sync() {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 #include "axis_scale.h"
@@ -31,6 +32,7 @@ namespace zt {
 
 class ProfileBook;
 class Recorder;
+class ChartPart;
 class HistogramPanel;
 class StatisticsPanel;
 class TrendPanel;
@@ -114,6 +116,7 @@ class ChartWindow : public QWidget {
   // run) beside the main window.
   void placeOnScreen();
   const Lexicons& lex() const { return *lex_; }
+  std::array<ChartPart*, 3> parts() const;
 
   Recorder* recorder_;
   ProfileBook* book_;

@@ -16,7 +16,7 @@
 
 namespace zt {
 
-HistogramPanel::HistogramPanel(QWidget* parent) : QWidget(parent) {
+HistogramPanel::HistogramPanel(QWidget* parent) : ChartPart(parent) {
   auto* hist = new QChart;
   hist->legend()->hide();
   hist->setMargins(QMargins(4, 4, 4, 4));
@@ -68,7 +68,7 @@ void HistogramPanel::rebuild(const BatchStats& batch, const ChartSubject& subjec
     if (const BatchSample* s = batch.at(p); s && s->hasValue() && s->kind == subject.kind) values.push_back(s->primary);
   const ToleranceLimits& limits = subject.limits;
   const bool band = limits.kind == subject.kind || subject.kind == Quantity::None;
-  dirty_ = true;
+  markDirty();
   if (values.empty()) {
     const auto [lo, hi] =
         band ? HistogramBins::InitialRange(limits.lower, limits.upper, kNoValue) : std::pair<double, double>{0, 1};
@@ -88,7 +88,7 @@ void HistogramPanel::rebuild(const BatchStats& batch, const ChartSubject& subjec
 
 void HistogramPanel::add(const BatchSample& s, const BatchStats& batch, const ChartSubject& subject) {
   if (!s.hasValue() || s.kind != subject.kind) return;
-  dirty_ = true;
+  markDirty();
   if (rangeSet_ && bins_.add(s.primary)) return;
   const auto [lo, hi] = rangeSet_ ? HistogramBins::Widened(bins_.lo(), bins_.hi(), s.primary)
                                   : HistogramBins::InitialRange(subject.limits.lower, subject.limits.upper, s.primary);
@@ -98,7 +98,7 @@ void HistogramPanel::add(const BatchSample& s, const BatchStats& batch, const Ch
 }
 
 void HistogramPanel::sync(const ChartSubject& subject, const AxisScale& scale, const Lexicons& lex) {
-  dirty_ = false;
+  drawn();
   const double f = scale.factor;
   QList<QPointF> outline;
   outline.reserve(2 * bins_.bins() + 2);

@@ -2,8 +2,8 @@
 // The histogram of the plotted quantity's values, with the band's limits
 // and its nominal drawn. It keeps fixed bins, counted again only when the
 // range must widen (which at least doubles it): a row costs O(1) here.
-#include <QWidget>
 
+#include "chart_part.h"
 #include "axis_scale.h"
 #include "batch_stats.h"
 #include "chart_subject.h"
@@ -17,13 +17,13 @@ class QValueAxis;
 
 namespace zt {
 
-class HistogramPanel : public QWidget {
+class HistogramPanel : public ChartPart {
   Q_OBJECT
 
  public:
   explicit HistogramPanel(QWidget* parent = nullptr);
 
-  void retranslate(const Lexicons& lex);
+  void retranslate(const Lexicons& lex) override;
 
   // Counts the rows of `batch` again (of the subject's quantity), in the
   // range kept unless forgetRange() came before.
@@ -35,8 +35,6 @@ class HistogramPanel : public QWidget {
   void add(const BatchSample& s, const BatchStats& batch, const ChartSubject& subject);
   // The bars, limits and axes brought up to date, on the trend's value scale.
   void sync(const ChartSubject& subject, const AxisScale& scale, const Lexicons& lex);
-  bool dirty() const { return dirty_; }
-  void markDirty() { dirty_ = true; }
 
   QChart* chart() const;
   QLineSeries* outline() const { return upper_; }
@@ -55,7 +53,6 @@ class HistogramPanel : public QWidget {
 
   HistogramBins bins_;
   bool rangeSet_ = false;
-  bool dirty_ = false;
 };
 
 }  // namespace zt

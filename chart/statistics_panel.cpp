@@ -7,7 +7,7 @@
 
 namespace zt {
 
-StatisticsPanel::StatisticsPanel(QWidget* parent) : QWidget(parent) {
+StatisticsPanel::StatisticsPanel(QWidget* parent) : ChartPart(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   title_ = new QLabel(this);
@@ -25,7 +25,7 @@ StatisticsPanel::StatisticsPanel(QWidget* parent) : QWidget(parent) {
 void StatisticsPanel::retranslate(const Lexicons& lex) { title_->setText(lex.D5[chart::kStatistics]); }
 
 void StatisticsPanel::setTable(const StatsTable& t) {
-  dirty_ = false;
+  drawn();
   table_->setRowCount(t.rowCount());
   table_->setColumnCount(t.columnCount());
   table_->setVerticalHeaderLabels(t.rowNames);

@@ -51,7 +51,7 @@ std::pair<double, double> Padded(double lo, double hi) {
 
 }  // namespace
 
-TrendPanel::TrendPanel(QWidget* parent) : QWidget(parent) {
+TrendPanel::TrendPanel(QWidget* parent) : ChartPart(parent) {
   auto* trend = new QChart;
   trend->legend()->setAlignment(Qt::AlignBottom);
   trend->setMargins(QMargins(4, 4, 4, 4));
@@ -230,7 +230,7 @@ void TrendPanel::rebuild(const BatchStats& batch, const ChartSubject& subject) {
     if (std::isfinite(s->secondary) && s->secondaryKind == subject.secondaryKind) takeSecondary(x, *s);
   }
   setXRange(x0, x1);
-  dirty_ = true;
+  markDirty();
 }
 
 bool TrendPanel::add(const BatchSample& s, const ChartSubject& subject) {
@@ -249,14 +249,14 @@ bool TrendPanel::add(const BatchSample& s, const ChartSubject& subject) {
     if (s.secondaryKind != subject.secondaryKind) return false;
     takeSecondary(x, s);
   }
-  dirty_ = true;
+  markDirty();
   return true;
 }
 
 // ---------------------------------------------------------------- drawing
 
 void TrendPanel::sync(const ChartSubject& subject, const Lexicons& lex) {
-  dirty_ = false;
+  drawn();
   double magnitude = haveY_ ? std::max(std::fabs(yMin_), std::fabs(yMax_)) : 0;
   if (subject.ownBand()) {
     for (double v : {subject.limits.lower, subject.limits.upper, subject.limits.nominal})
@@ -339,7 +339,7 @@ void TrendPanel::setByTime(bool byTime) {
 
 void TrendPanel::setSecondaryShown(bool shown) {
   secondaryShown_ = shown;
-  dirty_ = true;
+  markDirty();
 }
 
 void TrendPanel::attachXAxis() {

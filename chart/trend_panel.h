@@ -5,11 +5,11 @@
 // axis on request. It keeps the decimated series of the frame it shows and
 // whether it follows the newest rows; a row costs O(1) here.
 #include <QColor>
-#include <QWidget>
 
 #include <functional>
 #include <vector>
 
+#include "chart_part.h"
 #include "axis_scale.h"
 #include "batch_stats.h"
 #include "chart_subject.h"
@@ -27,13 +27,13 @@ namespace zt {
 
 class TrendView;
 
-class TrendPanel : public QWidget {
+class TrendPanel : public ChartPart {
   Q_OBJECT
 
  public:
   explicit TrendPanel(QWidget* parent = nullptr);
 
-  void retranslate(const Lexicons& lex);
+  void retranslate(const Lexicons& lex) override;
 
   // Draws the rows of `batch` again from scratch: the frame around all of them while
   // following, else the frame the operator chose.
@@ -44,8 +44,6 @@ class TrendPanel : public QWidget {
   bool add(const BatchSample& s, const ChartSubject& subject);
   // The series, axes and band brought up to date with the rows taken.
   void sync(const ChartSubject& subject, const Lexicons& lex);
-  bool dirty() const { return dirty_; }
-  void markDirty() { dirty_ = true; }
 
   // Following the newest rows (the operator's zoom or pan stops it).
   bool following() const { return following_; }
@@ -122,7 +120,6 @@ class TrendPanel : public QWidget {
   bool byTime_ = false;
   bool secondaryShown_ = false;
   bool settingRange_ = false;  // the panel itself moves the axes
-  bool dirty_ = false;
 };
 
 }  // namespace zt
