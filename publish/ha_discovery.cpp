@@ -39,8 +39,8 @@ QString HaNodeId(const QString& meterId) {
   QString out;
   out.reserve(meterId.size());
   for (QChar c : meterId) {
-    const bool keep = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-                      c == u'_';
+    const bool keep =
+        (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
     out += keep ? c : QChar(u'_');
   }
   return out.isEmpty() ? QStringLiteral("zt") : out;
@@ -68,14 +68,14 @@ QByteArray HaDiscoveryPayload(const HaMeter& m) {
                                             {Key("state_class"), Key("measurement")}});
   // A word, not a number: an enum sensor, which takes neither a unit nor a
   // state class.
-  cmps.insert(Key("verdict"), QJsonObject{{Key("p"), Key("sensor")},
-                                          {Key("name"), Key("Verdict")},
-                                          {Key("unique_id"), node + QStringLiteral("_verdict")},
-                                          {Key("state_topic"), QString::fromUtf8(m.readingTopic)},
-                                          {Key("value_template"), Key("{{ value_json.verdict }}")},
-                                          {Key("device_class"), Key("enum")},
-                                          {Key("options"), QJsonArray{Key("none"), Key("pass"), Key("reject"),
-                                                                      Key("invalid")}}});
+  cmps.insert(Key("verdict"),
+              QJsonObject{{Key("p"), Key("sensor")},
+                          {Key("name"), Key("Verdict")},
+                          {Key("unique_id"), node + QStringLiteral("_verdict")},
+                          {Key("state_topic"), QString::fromUtf8(m.readingTopic)},
+                          {Key("value_template"), Key("{{ value_json.verdict }}")},
+                          {Key("device_class"), Key("enum")},
+                          {Key("options"), QJsonArray{Key("none"), Key("pass"), Key("reject"), Key("invalid")}}});
   // The grading bin, once rows carry one, joins here as one more sensor on
   // m.rowTopic (a row's bin is decided when it is logged, not per reading).
 
@@ -87,12 +87,12 @@ QByteArray HaDiscoveryPayload(const HaMeter& m) {
   if (!m.docsUrl.isEmpty()) origin.insert(Key("url"), m.docsUrl);
   // The status is online while the logger runs; the meter is there only
   // while its link is up.
-  const QJsonArray availability{QJsonObject{
-      {Key("topic"), QString::fromUtf8(m.statusTopic)},
-      {Key("value_template"),
-       Key("{{ 'online' if value_json.status == 'online' and value_json.link == 'up' else 'offline' }}")},
-      {Key("payload_available"), Key("online")},
-      {Key("payload_not_available"), Key("offline")}}};
+  const QJsonArray availability{
+      QJsonObject{{Key("topic"), QString::fromUtf8(m.statusTopic)},
+                  {Key("value_template"),
+                   Key("{{ 'online' if value_json.status == 'online' and value_json.link == 'up' else 'offline' }}")},
+                  {Key("payload_available"), Key("online")},
+                  {Key("payload_not_available"), Key("offline")}}};
   const QJsonObject o{{Key("dev"), dev}, {Key("o"), origin}, {Key("availability"), availability}, {Key("cmps"), cmps}};
   return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }

@@ -53,8 +53,8 @@ class HaDiscoveryTest : public QObject {
                          << "homeassistant" << QByteArray("homeassistant/device/zt40-serial_by-id/config");
     QTest::newRow("empty") << ""
                            << "ha/lab" << QByteArray("ha/lab/device/zt/config");
-    QTest::newRow("not ascii") << QString::fromUtf8("zt41-порт")
-                               << "homeassistant" << QByteArray("homeassistant/device/zt41-____/config");
+    QTest::newRow("not ascii") << QString::fromUtf8("zt41-порт") << "homeassistant"
+                               << QByteArray("homeassistant/device/zt41-____/config");
   }
   void nodeIdAndTopics() {
     QFETCH(QString, meterId);
@@ -155,8 +155,7 @@ class HaDiscoveryTest : public QObject {
     HaMeter m = Bench();
     m.secondaryKind = kind;
     m.secondaryUnit = unit;
-    const QJsonObject c =
-        Parse(HaDiscoveryPayload(m)).value("cmps").toObject().value("secondary").toObject();
+    const QJsonObject c = Parse(HaDiscoveryPayload(m)).value("cmps").toObject().value("secondary").toObject();
     QCOMPARE(c.value("unit_of_measurement").toString(), unit);
     const QString tpl = c.value("value_template").toString();
     QCOMPARE(tpl.contains("value_json.secondary.kind == '" + kind + "'"), !kind.isEmpty());
