@@ -59,8 +59,9 @@ bool PrepareDemoFolder(const QString& folder, QString* error) {
 }
 
 QStringList DemoSimulatorArguments(const QString& dut) {
-  return {QStringLiteral("--mode"), QStringLiteral("dongle"), QStringLiteral("--model"), QStringLiteral("ZT40"),
-          QStringLiteral("--dut"),  dut,                      QStringLiteral("--print-port")};
+  return {QStringLiteral("--mode"),      QStringLiteral("dongle"), QStringLiteral("--model"),
+          QStringLiteral("ZT40"),        QStringLiteral("--dut"),  dut,
+          QStringLiteral("--print-port")};
 }
 
 DemoLauncher::DemoLauncher(DemoPrograms programs, QString dataFolder, QString dut, QObject* parent)
