@@ -26,7 +26,7 @@ W* Named(W* w, const char* name) {
 }  // namespace
 
 PublishDialog::PublishDialog(const BrokerConfig& c, const Lexicons& lex, Prompts* prompts, QWidget* parent)
-    : QDialog(parent), lex_(lex), prompts_(prompts) {
+    : QDialog(parent), lex_(lex), prompts_(prompts), haPrefix_(c.haPrefix) {
   setObjectName(QStringLiteral("PublishDialog"));
   setWindowTitle(lex.D4[msg::kPublishTitle]);
   const Lexicon& d4 = lex.D4;
@@ -46,6 +46,8 @@ PublishDialog::PublishDialog(const BrokerConfig& c, const Lexicons& lex, Prompts
   tls_->setChecked(c.tls);
   ca_ = Named(new QLineEdit(c.caFile, this), "PublishCaFile");
   browse_ = Named(new QPushButton(d4[msg::kPublishBrowse], this), "PublishBrowse");
+  ha_ = Named(new QCheckBox(d4[msg::kPublishHaDiscovery], this), "PublishHaDiscovery");
+  ha_->setChecked(c.haDiscovery);
 
   auto* form = new QFormLayout;
   form->addRow(d4[msg::kPublishHost], host_);
@@ -58,6 +60,7 @@ PublishDialog::PublishDialog(const BrokerConfig& c, const Lexicons& lex, Prompts
   caRow->addWidget(ca_, 1);
   caRow->addWidget(browse_);
   form->addRow(d4[msg::kPublishCaFile], caRow);
+  form->addRow(QString(), ha_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName(QStringLiteral("PublishButtons"));
@@ -87,6 +90,8 @@ BrokerConfig PublishDialog::config() const {
   c.password = password_->text();
   c.tls = tls_->isChecked();
   c.caFile = c.tls ? ca_->text().trimmed() : QString();
+  c.haDiscovery = ha_->isChecked();
+  c.haPrefix = haPrefix_;
   return c;
 }
 
@@ -99,7 +104,8 @@ void PublishDialog::tlsToggled(bool on) {
 
 void PublishDialog::enableFields() {
   const bool on = enabled_->isChecked();
-  for (QWidget* w : std::initializer_list<QWidget*>{host_, port_, prefix_, user_, password_, tls_}) w->setEnabled(on);
+  for (QWidget* w : std::initializer_list<QWidget*>{host_, port_, prefix_, user_, password_, tls_, ha_})
+    w->setEnabled(on);
   ca_->setEnabled(on && tls_->isChecked());
   browse_->setEnabled(on && tls_->isChecked());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The publishing dialogue: broker, port, topic prefix, user, password, TLS
-// with its CA file, and on/off. It edits a BrokerConfig and keeps itself open
+// with its CA file, Home Assistant's discovery, and on/off. It edits a BrokerConfig and keeps itself open
 // until what it holds can be used (or is switched off), naming the field to
 // correct. Its texts come from the language in use.
 #include <QDialog>
@@ -44,6 +44,8 @@ class PublishDialog : public QDialog {
   QCheckBox* tls_;
   QLineEdit* ca_;
   QPushButton* browse_;
+  QCheckBox* ha_;
+  QString haPrefix_;  // not edited here: kept as the file has it
 };
 
 }  // namespace zt

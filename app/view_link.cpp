@@ -40,6 +40,10 @@ LinkView::LinkView(const ViewContext& v) : QObject(v.window), v_(v), t50_(new QT
     v_.prompts->message(v_.window, QStringLiteral("Test"), QStringLiteral("No modem responding on ") + port,
                         Prompts::Icon::Information);
   });
+  // A demonstration says so: the meter on this port is a simulated one.
+  connect(&link, &MeterLink::portOpened, this, [this] {
+    if (v_.session->link().portSimulated()) line(v_.lex().D4[msg::kSimulatedMeter].arg(v_.session->link().portName()));
+  });
   connect(&link, &MeterLink::settled, this, &LinkView::settled);
   connect(&link, &MeterLink::linkWentDown, this, &LinkView::wentDown);
 }

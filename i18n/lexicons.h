@@ -165,6 +165,8 @@ enum : int {
   kMqttTls,
   kMqttNoAnswer,
   kMqttNotAuthorised,
+  kPublishHaDiscovery,  // the publishing dialogue: Home Assistant's discovery on/off
+  kSimulatedMeter,      // memo line: the port just opened is a simulated meter's; %1 the port
   kCount
 };
 }  // namespace msg

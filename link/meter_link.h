@@ -106,6 +106,9 @@ class MeterLink : public QObject, public MeterChannel {
   bool serialDeviceFound() const { return portQuery_.found == 1; }
   bool portOpen() const;
   QString portName() const;
+  // The port in use is a simulated meter's (zt-meter-sim's terminal), not a
+  // device's.
+  bool portSimulated() const { return portQuery_.found == 1 && portQuery_.simulated; }
   // The Bluetooth LE meter's address (a platform id where there is none),
   // once a scan has found it.
   QString bleMeterId() const { return bleMeter_.id; }

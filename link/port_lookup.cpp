@@ -92,10 +92,12 @@ const QList<SerialPortEntry>& PortLookup::ports() const {
 
 void PortLookup::gets(PortQuery& query) const {
   query.found = 0;
+  query.simulated = false;
   const QString simulated = VirtualPortPath(query.deviceName);
   if (!simulated.isEmpty()) {
     query.found = 1;
     query.portName = simulated;
+    query.simulated = true;
     return;
   }
   const KnownUsbDevice* known = nullptr;

@@ -57,6 +57,7 @@ struct PortQuery {
   QString deviceName;
   int found = 0;
   QString portName;
+  bool simulated = false;  // found in VirtualPortsFolder(): a simulated meter's terminal
 };
 
 class PortLookup {

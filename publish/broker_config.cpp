@@ -318,6 +318,14 @@ PublishIniLoad ParsePublishIni(QByteArrayView text) {
         c.prefix = prefix;
       else
         bad();
+    } else if (key == "ha_discovery") {
+      if (!ParseBool(raw.trimmed(), &c.haDiscovery)) bad();
+    } else if (key == "ha_prefix") {
+      const QString prefix = Unescape(raw.trimmed());
+      if (ValidTopicPrefix(prefix))
+        c.haPrefix = prefix;
+      else
+        bad();
     } else if (key == "ca_file") {
       c.caFile = Unescape(raw.trimmed());
     } else if (key == "user") {
@@ -350,6 +358,8 @@ QByteArray FormatPublishIni(const BrokerConfig& c) {
   out += "prefix=" + Escape(c.prefix) + '\n';
   out += "user=" + Escape(c.user) + '\n';
   out += "password=" + Escape(c.password) + '\n';
+  out += "ha_discovery=" + QByteArray(c.haDiscovery ? "true" : "false") + '\n';
+  out += "ha_prefix=" + Escape(c.haPrefix) + '\n';
   return out;
 }
 

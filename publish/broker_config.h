@@ -24,6 +24,10 @@ struct BrokerConfig {
   QString prefix = QStringLiteral("zt");
   QString user;
   QString password;
+  // Home Assistant's MQTT discovery: each meter announced as a device under
+  // this prefix (ha_discovery.h); off unless asked for.
+  bool haDiscovery = false;
+  QString haPrefix = QStringLiteral("homeassistant");
 
   // The broker as a person may see it: scheme, user, host, port and prefix,
   // never the password ("mqtts://bench@broker.lab:8883/zt").

@@ -32,6 +32,11 @@ void Publisher::configure(const BrokerConfig& config, const QString& clientId) {
   ctl->topic = presenceTopic_;
   ctl->online = online_;
   ctl->offline = offline_;
+  ctl->wakeTopic = wakeTopic_;
+  ctl->wakePayload = wakePayload_;
+  ctl->announce = announce_;
+  ctl->withdraw = withdraw_;
+  ctl->announceVersion = ++announceVersion_;
   worker_ = ctl;
   enabled_ = true;
   ctl->thread = std::thread([ctl, queue = queue_, config, id = clientId.toUtf8(), t = timings_] {
@@ -58,6 +63,33 @@ void Publisher::setPresence(const QByteArray& topic, const QByteArray& online, c
 
 void Publisher::setOnline(const QByteArray& online) { setPresence(presenceTopic_, online, offline_); }
 
+void Publisher::setAnnouncements(const QByteArray& wakeTopic, const QByteArray& wakePayload,
+                                 std::map<QByteArray, QByteArray> messages) {
+  if (wakeTopic == wakeTopic_ && wakePayload == wakePayload_ && messages == announce_) return;
+  // What a worker has already cleared at the broker need not be cleared again.
+  if (worker_) {
+    std::lock_guard lock(worker_->mutex);
+    withdraw_ = worker_->withdraw;
+  }
+  for (const auto& [topic, payload] : announce_)
+    if (!messages.count(topic)) withdraw_.insert(topic);
+  for (const auto& [topic, payload] : messages) withdraw_.erase(topic);
+  wakeTopic_ = wakeTopic;
+  wakePayload_ = wakePayload;
+  announce_ = std::move(messages);
+  ++announceVersion_;
+  if (!worker_) return;
+  {
+    std::lock_guard lock(worker_->mutex);
+    worker_->wakeTopic = wakeTopic_;
+    worker_->wakePayload = wakePayload_;
+    worker_->announce = announce_;
+    worker_->withdraw = withdraw_;
+    worker_->announceVersion = announceVersion_;
+  }
+  queue_->wake();
+}
+
 bool Publisher::publish(QByteArray topic, QByteArray payload, Qos qos, bool retain) {
   if (!enabled_.load(std::memory_order_relaxed)) return true;
   return queue_->push(PublishMessage{std::move(topic), std::move(payload), {}, qos, retain});
@@ -71,6 +103,7 @@ bool Publisher::publish(QByteArray topic, std::function<QByteArray()> makePayloa
 void Publisher::retireWorker(bool flush, int flushMs) {
   {
     std::lock_guard lock(worker_->mutex);
+    withdraw_ = worker_->withdraw;
     worker_->stop = true;
     worker_->flush = flush;
     worker_->flushDeadline = Clock::now() + milliseconds(flushMs);

@@ -12,11 +12,14 @@
 // this publisher runs, the offline text as the broker's last will (a process
 // that dies) and as the last word of a clean stop.
 //
-// Publish only: nothing is subscribed to and nothing the broker sends is
-// acted on. The password goes to the broker and nowhere else: the state
+// Announcements: retained messages that stay on the broker while the owner
+// wants them (a dashboard's discovery), sent after every connect and again
+// when a given message arrives on the one topic this publisher subscribes
+// to; nothing else the broker sends is acted on. The password goes to the broker and nowhere else: the state
 // texts come from the MQTT library's error names and the broker's refusal
 // reasons, never from the configuration.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -24,7 +27,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "broker_config.h"
@@ -55,6 +60,13 @@ enum class PublishReason {
 // saved beside it), or of the broker's refusal code `connack`.
 PublishReason ReasonOfLibraryError(int rc, int savedErrno);
 PublishReason ReasonOfRefusal(int connack);
+
+// Whether a message the broker delivered asks for the announcements again:
+// exactly `wakePayload` on exactly `wakeTopic`, delivered live. A retained
+// copy (the broker hands it over when we subscribe) asks for nothing: every
+// connect announces anyway. Anything else, of any size, is ignored.
+bool IsWakeMessage(QByteArrayView topic, QByteArrayView payload, bool retained, QByteArrayView wakeTopic,
+                   QByteArrayView wakePayload);
 
 struct PublisherTimings {
   int reconnectMinMs = 1000;     // the first pause after a failed or lost connection
@@ -87,6 +99,15 @@ class Publisher : public QObject {
   void setPresence(const QByteArray& topic, const QByteArray& online, const QByteArray& offline);
   // Another online text on the same topic (the link state changed).
   void setOnline(const QByteArray& online);
+
+  // The retained messages to keep on the broker, topic -> payload (QoS 1):
+  // sent after every connect, when one is new or changed, and whenever
+  // IsWakeMessage() says so for a message on `wakeTopic`, the one topic
+  // subscribed to (none when empty). A topic that an earlier call had and
+  // this one has not is cleared with an empty retained message, until the
+  // broker has acknowledged that.
+  void setAnnouncements(const QByteArray& wakeTopic, const QByteArray& wakePayload,
+                        std::map<QByteArray, QByteArray> messages);
 
   // Queues a message. Any thread; never waits for the network. Ignored while
   // publishing is off. False when an older message was dropped to make room.
@@ -125,6 +146,10 @@ class Publisher : public QObject {
   std::vector<std::shared_ptr<Control>> retiring_;
   std::uint64_t generation_ = 0;
   QByteArray presenceTopic_, online_, offline_;
+  QByteArray wakeTopic_, wakePayload_;
+  std::map<QByteArray, QByteArray> announce_;
+  std::set<QByteArray> withdraw_;
+  std::uint64_t announceVersion_ = 0;
   PublishState state_ = PublishState::Off;
   QString detail_;
   PublishReason reason_ = PublishReason::Other;

@@ -73,6 +73,7 @@ class Worker {
         continue;
       }
       if (applyPresence()) continue;
+      applyAnnouncements();
       if (!handOut()) {
         drop(QStringLiteral("the connection is gone"), PublishReason::Lost);
         continue;
@@ -113,8 +114,11 @@ class Worker {
   void finish() {
     if (mosq_ && connected_) {
       const Clock::time_point until = Clock::now() + kGoodbye;
+      // A discovery switched off just before the end is still cleared.
+      applyAnnouncements();
       if (!appliedTopic_.isEmpty()) sendStatus(appliedTopic_, appliedOffline_);
-      while (mosq_ && (!inFlight_.empty() || !statusMids_.empty()) && Clock::now() < until) loopOnce(milliseconds(20));
+      while (mosq_ && (!inFlight_.empty() || !statusMids_.empty() || !withdrawMids_.empty()) && Clock::now() < until)
+        loopOnce(milliseconds(20));
       if (mosq_) {
         // A clean disconnect: the broker forgets the will, the offline status
         // above says it instead.
@@ -147,6 +151,7 @@ class Worker {
     mosquitto_connect_callback_set(mosq_, &Worker::onConnect);
     mosquitto_disconnect_callback_set(mosq_, &Worker::onDisconnect);
     mosquitto_publish_callback_set(mosq_, &Worker::onPublish);
+    mosquitto_message_callback_set(mosq_, &Worker::onMessage);
     int rc = MOSQ_ERR_SUCCESS;
     if (!config_.user.isEmpty()) {
       const QByteArray user = config_.user.toUtf8();
@@ -205,6 +210,14 @@ class Worker {
   static void onPublish(mosquitto*, void* obj, int mid) {
     auto* self = static_cast<Worker*>(obj);
     if (self->statusMids_.erase(mid)) return;
+    if (const auto w = self->withdrawMids_.find(mid); w != self->withdrawMids_.end()) {
+      {
+        std::lock_guard lock(self->ctl_->mutex);
+        if (self->ctl_->announceVersion == w->second.second) self->ctl_->withdraw.erase(w->second.first);
+      }
+      self->withdrawMids_.erase(w);
+      return;
+    }
     for (auto it = self->inFlight_.begin(); it != self->inFlight_.end(); ++it) {
       if (it->first == mid) {
         self->inFlight_.erase(it);
@@ -212,6 +225,15 @@ class Worker {
         return;
       }
     }
+  }
+
+  // The one subscription's messages: untrusted bytes, compared and dropped.
+  static void onMessage(mosquitto*, void* obj, const mosquitto_message* m) {
+    auto* self = static_cast<Worker*>(obj);
+    if (!m || !m->topic || m->payloadlen < 0 || (m->payloadlen > 0 && !m->payload)) return;
+    const QByteArrayView topic(m->topic, qsizetype(std::strlen(m->topic)));
+    const QByteArrayView payload(static_cast<const char*>(m->payload), m->payloadlen);
+    if (IsWakeMessage(topic, payload, m->retain, self->subscribedTopic_, self->wakePayload_)) self->announceAll_ = true;
   }
 
   // ---- the connection's life
@@ -240,6 +262,11 @@ class Worker {
     lostRc_ = 0;
     refusal_.clear();
     statusMids_.clear();
+    // The next connection subscribes and announces everything again.
+    withdrawMids_.clear();
+    subscribedTopic_.clear();
+    announced_.clear();
+    announceAll_ = true;
     // Rows the broker never acknowledged go out again on the next connection.
     std::vector<PublishMessage> back;
     back.reserve(inFlight_.size());
@@ -295,6 +322,44 @@ class Worker {
       appliedOnline_ = online;
     }
     return false;
+  }
+
+  // ---- announcements
+
+  void applyAnnouncements() {
+    QByteArray wakeTopic;
+    std::map<QByteArray, QByteArray> announce;
+    std::set<QByteArray> withdraw;
+    std::uint64_t version = 0;
+    {
+      std::lock_guard lock(ctl_->mutex);
+      if (ctl_->announceVersion == appliedAnnounceVersion_ && !announceAll_) return;
+      wakeTopic = ctl_->wakeTopic;
+      wakePayload_ = ctl_->wakePayload;
+      announce = ctl_->announce;
+      withdraw = ctl_->withdraw;
+      version = ctl_->announceVersion;
+    }
+    if (wakeTopic != subscribedTopic_) {
+      if (!subscribedTopic_.isEmpty()) mosquitto_unsubscribe(mosq_, nullptr, subscribedTopic_.constData());
+      subscribedTopic_.clear();
+      if (!wakeTopic.isEmpty() && mosquitto_subscribe(mosq_, nullptr, wakeTopic.constData(), 0) == MOSQ_ERR_SUCCESS)
+        subscribedTopic_ = wakeTopic;
+    }
+    for (const QByteArray& topic : withdraw) {
+      int mid = 0;
+      if (mosquitto_publish(mosq_, &mid, topic.constData(), 0, nullptr, 1, true) == MOSQ_ERR_SUCCESS)
+        withdrawMids_[mid] = {topic, version};
+      announced_.erase(topic);
+    }
+    for (const auto& [topic, payload] : announce) {
+      const auto was = announced_.find(topic);
+      if (!announceAll_ && was != announced_.end() && was->second == payload) continue;
+      sendStatus(topic, payload);
+      announced_[topic] = payload;
+    }
+    appliedAnnounceVersion_ = version;
+    announceAll_ = false;
   }
 
   // ---- messages
@@ -360,6 +425,12 @@ class Worker {
   std::set<int> statusMids_;
   std::vector<PublishMessage> batch_;
   QByteArray appliedTopic_, appliedOffline_, appliedOnline_;
+
+  QByteArray subscribedTopic_, wakePayload_;
+  std::map<QByteArray, QByteArray> announced_;                        // sent on this connection
+  std::map<int, std::pair<QByteArray, std::uint64_t>> withdrawMids_;  // empty messages on their way, with their version
+  std::uint64_t appliedAnnounceVersion_ = 0;
+  bool announceAll_ = true;  // after a connect, and when the wake message came
 };
 
 }  // namespace
@@ -380,6 +451,12 @@ PublishReason ReasonOfLibraryError(int rc, int savedErrno) {
     case MOSQ_ERR_AUTH: return PublishReason::NotAuthorised;
     default: return PublishReason::Other;
   }
+}
+
+bool IsWakeMessage(QByteArrayView topic, QByteArrayView payload, bool retained, QByteArrayView wakeTopic,
+                   QByteArrayView wakePayload) {
+  if (retained || wakeTopic.isEmpty() || wakePayload.isEmpty()) return false;
+  return topic == wakeTopic && payload == wakePayload;
 }
 
 PublishReason ReasonOfRefusal(int connack) {

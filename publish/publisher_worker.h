@@ -9,8 +9,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "publisher.h"
@@ -37,6 +39,13 @@ struct Publisher::Control {
   PublishClock::time_point flushDeadline;
   // The presence the owner wants; the worker applies it.
   QByteArray topic, online, offline;
+  // The announcements the owner wants (Publisher::setAnnouncements); the
+  // worker takes a topic out of `withdraw` once the broker has acknowledged
+  // its empty message, while nothing has changed since.
+  QByteArray wakeTopic, wakePayload;
+  std::map<QByteArray, QByteArray> announce;
+  std::set<QByteArray> withdraw;
+  std::uint64_t announceVersion = 0;
 
   void post(PublishState state, const QString& detail, PublishReason reason = PublishReason::Other) {
     std::lock_guard lock(mutex);

@@ -156,6 +156,8 @@ void HeadlessRecorder::start() {
 
   if (publishing_) {
     note(QStringLiteral("publishing to %1").arg(options_.mqtt->redacted()));
+    if (options_.mqtt->haDiscovery)
+      note(QStringLiteral("announcing the meter to Home Assistant under %1/").arg(options_.mqtt->haPrefix));
     publishing_->configure(*options_.mqtt);
   }
 

@@ -36,6 +36,8 @@ enum class Opt {
   Mqtt,
   MqttCa,
   Capture,
+  HaDiscovery,
+  HaPrefix,
 };
 
 // Every option once: what QCommandLineParser is told and what --help lists,
@@ -84,6 +86,11 @@ constexpr OptionDef kOptions[] = {
      "for up to 3 seconds"},
     {Opt::MqttCa, "Publishing", 0, "mqtt-ca", "FILE",
      "the certificate authority that signed an mqtts://\nbroker's certificate (default: the system's)"},
+    {Opt::HaDiscovery, "Publishing", 0, "ha-discovery", nullptr,
+     "with --mqtt: announce the meter to Home Assistant as a\ndevice with its sensors (a retained discovery\n"
+     "message, sent again when Home Assistant says online)"},
+    {Opt::HaPrefix, "Publishing", 0, "ha-prefix", "PREFIX",
+     "Home Assistant's discovery prefix (default\nhomeassistant)"},
 };
 
 QString LongName(const OptionDef& o) { return QStringLiteral("--") + QLatin1String(o.name); }
@@ -138,7 +145,8 @@ QString RecordSynopsis() {
   return QStringLiteral(
       "[--port PATH] [--count N] [--duration SECONDS] [--interval 0.5|1|2] "
       "[--profile FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] [--wait SECONDS] "
-      "[--mqtt URL [--mqtt-ca FILE]] [--capture FILE] [--quiet] | --list-ports | --help | --version");
+      "[--mqtt URL [--mqtt-ca FILE] [--ha-discovery [--ha-prefix PREFIX]]] [--capture FILE] [--quiet] | --list-ports | "
+      "--help | --version");
 }
 
 QString RecordHelpText() {
@@ -199,6 +207,8 @@ struct Gathered {
   bool listPorts = false;
   bool indexGiven = false;
   QString mqttCa;
+  bool haDiscovery = false;
+  QString haPrefix;  // empty: not given
 };
 
 // One value of an option (empty for a switch) into `o`; the refusal's text,
@@ -287,6 +297,12 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
       if (value.isEmpty()) return QStringLiteral("--capture needs a file");
       o.capture = value;
       break;
+    case Opt::HaDiscovery: g.haDiscovery = true; break;
+    case Opt::HaPrefix:
+      if (!ValidTopicPrefix(value))
+        return QStringLiteral("--ha-prefix needs topic levels without '+', '#' or a leading '$', not '%1'").arg(value);
+      g.haPrefix = value;
+      break;
   }
   return {};
 }
@@ -350,6 +366,12 @@ RecordCommand ParseRecordArguments(const QStringList& args) {
     if (!o.mqtt) return fail(QStringLiteral("--mqtt-ca needs --mqtt"));
     if (!o.mqtt->tls) return fail(QStringLiteral("--mqtt-ca needs an mqtts:// broker"));
     o.mqtt->caFile = g.mqttCa;
+  }
+  if (g.haDiscovery && !o.mqtt) return fail(QStringLiteral("--ha-discovery needs --mqtt"));
+  if (!g.haPrefix.isEmpty() && !g.haDiscovery) return fail(QStringLiteral("--ha-prefix needs --ha-discovery"));
+  if (o.mqtt) {
+    o.mqtt->haDiscovery = g.haDiscovery;
+    if (!g.haPrefix.isEmpty()) o.mqtt->haPrefix = g.haPrefix;
   }
   if (g.help)
     r.action = RecordAction::ShowHelp;

@@ -30,7 +30,8 @@ struct RecordOptions {
   double waitS = 30;                         // --wait: seconds; 0 = no limit
   bool quiet = false;                        // --quiet
   QString capture;                           // --capture: the exchange with the meter into this file
-  // --mqtt URL (with --mqtt-ca FILE in its caFile): publish to this broker.
+  // --mqtt URL (with --mqtt-ca FILE in its caFile, --ha-discovery and
+  // --ha-prefix in haDiscovery and haPrefix): publish to this broker.
   std::optional<BrokerConfig> mqtt;
   bool toStdout() const { return out == QLatin1String("-"); }
 };

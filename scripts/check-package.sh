@@ -3,8 +3,10 @@
 # installing it: metadata and contents, lintian, the desktop entry and the
 # AppStream data, then the packaged program run from the unpacked package:
 # --version without a display, and its window on a virtual display, started
-# by the desktop entry's command from a folder without language files.
-# Leaves a screenshot of that window next to the package.
+# by the desktop entry's command from a folder without language files; then
+# the entry's demonstration action, until the window shows the simulated
+# meter's readings, and that closing it ends the simulator.
+# Leaves screenshots of both windows next to the package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,12 +34,16 @@ contents=$(dpkg-deb -c "$DEB" | awk '{print $6}')
 expected=(
   ./usr/bin/zt-logger
   ./usr/bin/zt-record
+  ./usr/bin/zt-meter-sim
+  ./usr/bin/zt-logger-demo
   ./usr/share/zt-logger/lang/eng.lng
   ./usr/share/applications/$ID.desktop
   ./usr/share/metainfo/$ID.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/$ID.svg
   ./usr/share/man/man1/zt-logger.1.gz
   ./usr/share/man/man1/zt-record.1.gz
+  ./usr/share/man/man1/zt-meter-sim.1.gz
+  ./usr/share/man/man1/zt-logger-demo.1.gz
   ./usr/share/doc/zt-logger/copyright
   ./usr/share/doc/zt-logger/changelog.gz
   ./usr/lib/udev/rules.d/70-zt-logger.rules
@@ -71,13 +77,17 @@ BIN="$T/root/usr/bin"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$BIN/zt-logger" --version)
 [ "$out" = "zt-logger $VERSION" ] || fail "--version says '$out'"
 echo "--version: $out"
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$BIN/zt-record" --version)
-[ "$out" = "zt-record $VERSION" ] || fail "zt-record --version says '$out'"
-echo "--version: $out"
+for prog in zt-record zt-meter-sim zt-logger-demo; do
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$BIN/$prog" --version)
+  [ "$out" = "$prog $VERSION" ] || fail "$prog --version says '$out'"
+  echo "--version: $out"
+done
 
 # The desktop entry's command, as a menu starts it: from the home folder,
 # which holds no lang/; the program finds the unpacked share/zt-logger.
-EXEC=$(sed -n 's/^Exec=//p' "$T/root/usr/share/applications/$ID.desktop")
+entry_exec() { awk -v group="[$1]" '/^\[/ {g = $0} g == group && /^Exec=/ {sub(/^Exec=/, ""); print}' \
+  "$T/root/usr/share/applications/$ID.desktop"; }
+EXEC=$(entry_exec "Desktop Entry")
 [ "$EXEC" = zt-logger ] || fail "unexpected Exec=$EXEC"
 mkdir -p "$T/home" "$T/data"
 SHOT="$(dirname "$DEB")/package-window.png"
@@ -104,4 +114,37 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   wait $PID 2> /dev/null || true
 ' || fail "the packaged program did not show its window"
 echo "window shown; screenshot: $SHOT"
+
+# The demonstration action, as the menu starts it: the simulated meter and the
+# logger together, on a data folder of their own under the home folder. The
+# logger connects by itself (the simulator then hears the wake-up command),
+# the meter's frames come while linked, and stopping the launcher ends the
+# logger and the simulator, which takes its registration with it.
+DEMO_EXEC=$(entry_exec "Desktop Action demo")
+[ "$DEMO_EXEC" = zt-logger-demo ] || fail "unexpected demonstration Exec=$DEMO_EXEC"
+DEMO_SHOT="$(dirname "$DEB")/package-demo.png"
+rm -f "$DEMO_SHOT"
+export DEMO_EXEC DEMO_SHOT
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  set -u
+  wake="command (80|c0) 01 01 01 0a 01"
+  (cd "$T/home" && exec env -u RLC_DATA_DIR -u XDG_DATA_HOME HOME="$T/home" PATH="$BIN:$PATH" $DEMO_EXEC) \
+    2> "$T/demo.err" &
+  PID=$!
+  for _ in $(seq 300); do
+    kill -0 $PID 2> /dev/null || { echo "the demonstration ended:" >&2; cat "$T/demo.err" >&2; exit 1; }
+    grep -qE "$wake" "$T/demo.err" && break
+    sleep 0.1
+  done
+  grep -qE "$wake" "$T/demo.err" || { echo "the logger did not connect within 30 s" >&2; cat "$T/demo.err" >&2; kill $PID; exit 1; }
+  sleep 1.5  # a reading or two at the meter pace, the memo still up
+  import -window root "$DEMO_SHOT"
+  kill $PID
+  wait $PID 2> /dev/null || true
+  grep -qE "frames sent while linked: [1-9]" "$T/demo.err" || { echo "no frames reached the logger" >&2; cat "$T/demo.err" >&2; exit 1; }
+  reg="$T/home/.local/share/zt-logger/demo/virtual-ports/TI CC2540 USB CDC"
+  [ ! -e "$reg" ] || { echo "the simulator is still registered: $reg" >&2; exit 1; }
+  grep -E "frames sent while linked" "$T/demo.err"
+' || fail "the demonstration action did not show the simulated meter's readings"
+echo "demonstration shown; screenshot: $DEMO_SHOT"
 echo "package check passed: $DEB"

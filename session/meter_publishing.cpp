@@ -5,9 +5,11 @@
 #include <QJsonObject>
 #include <QSysInfo>
 
+#include "ha_discovery.h"
 #include "row_json.h"
 #include "session.h"
 #include "topics.h"
+#include "zt_version.h"
 
 namespace zt {
 
@@ -71,8 +73,11 @@ void MeterPublishing::configure(const BrokerConfig& config) {
   // The prefix may have changed: the topics are made again, before the
   // connection is, so that its will names the right topic.
   prefix_ = config.prefix;
+  haDiscovery_ = config.haDiscovery;
+  haPrefix_ = config.haPrefix;
   meterId_.clear();
   updatePresence();
+  updateDiscovery();
   publisher_.configure(config, clientId_);
 }
 
@@ -104,12 +109,46 @@ void MeterPublishing::updatePresence() {
   publisher_.setPresence(MeterTopicName(prefix_, id, MeterTopic::Status),
                          StatusJson(true, link.state(), link.transport(), model, port_),
                          StatusJson(false, link.state(), link.transport(), model, port_));
+  updateDiscovery();
+}
+
+void MeterPublishing::updateDiscovery() {
+  std::map<QByteArray, QByteArray> messages;
+  if (haDiscovery_ && !meterId_.isEmpty() && haKindsSeen_) {
+    HaMeter m;
+    m.meterId = meterId_;
+    m.model = ModelName(session_->meter().model());
+    m.readingTopic = readingTopic_;
+    m.rowTopic = rowTopic_;
+    m.statusTopic = MeterTopicName(prefix_, meterId_, MeterTopic::Status);
+    m.primaryKind = QuantityKindWord(haPrimary_.kind);
+    m.primaryUnit = haPrimary_.unit;
+    m.secondaryKind = QuantityKindWord(haSecondary_.kind);
+    m.secondaryUnit = haSecondary_.unit;
+    m.programName = QStringLiteral("ZT Logger");
+    m.version = QString::fromLatin1(kVersion);
+    m.docsUrl = QString::fromLatin1(kDocsUrl);
+    messages.emplace(HaDiscoveryTopic(haPrefix_, meterId_), HaDiscoveryPayload(m));
+  }
+  // Turned off, a meter announced before is cleared (the publisher sends the
+  // empty retained message for every topic it no longer has).
+  publisher_.setAnnouncements(haDiscovery_ ? HaBirthTopic(haPrefix_) : QByteArray(), QByteArray(kHaBirthPayload),
+                              std::move(messages));
 }
 
 void MeterPublishing::reading(const MeterReading& reading, const Verdict& verdict) {
   if (!publisher_.enabled()) return;
   // The first frame's reading comes before frameSeen() hears of the frame.
   if (meterId_.isEmpty()) frameSeen();
+  if (haDiscovery_ &&
+      (!haKindsSeen_ || reading.primary.kind != haPrimary_.kind || reading.primary.unit != haPrimary_.unit ||
+       reading.secondary.kind != haSecondary_.kind || reading.secondary.unit != haSecondary_.unit)) {
+    // A sensor's unit is part of its discovery: a new quantity, a new message.
+    haKindsSeen_ = true;
+    haPrimary_ = reading.primary;
+    haSecondary_ = reading.secondary;
+    updateDiscovery();
+  }
   publisher_.publish(
       readingTopic_,
       [reading, verdict, time = RowTimeJson(reading.time)] { return ReadingJson(reading, verdict, time); },

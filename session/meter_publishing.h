@@ -5,6 +5,9 @@
 //   <prefix>/<meter>/row      every logged row, JSON, QoS 1
 //   <prefix>/<meter>/status   retained: online with the link's state, or
 //                             offline (also the broker's last will)
+// and, with Home Assistant's discovery on, the meter as a device at
+// <ha prefix>/device/<meter>/config (retained; ha_discovery.h), again when
+// Home Assistant says online on <ha prefix>/status, cleared when turned off.
 // <meter> is the model and the port or Bluetooth address (MeterTopicId). The
 // payloads are made on the publisher's thread; the frame path only queues the
 // values. docs/publishing.md describes every field.
@@ -60,6 +63,9 @@ class MeterPublishing : public QObject {
   void row(const LogRow& row);
   // A frame came: the meter it came from is known (its port and model).
   void frameSeen();
+  // Home Assistant's discovery follows the meter id, its model and the
+  // quantities it reports.
+  void updateDiscovery();
   // The meter id and the status follow the link and the model.
   void updatePresence();
   QString currentPort() const;
@@ -72,6 +78,10 @@ class MeterPublishing : public QObject {
   QString port_;            // the port or address the last meter's frames came through
   QString meterId_;
   QByteArray readingTopic_, rowTopic_;
+  bool haDiscovery_ = false;
+  QString haPrefix_;
+  bool haKindsSeen_ = false;  // a reading has named the quantities
+  QuantityValue haPrimary_, haSecondary_;
 };
 
 }  // namespace zt

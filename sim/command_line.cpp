@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cmath>
 
@@ -48,6 +49,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString* e
       QStringLiteral("Simulated ZT40/ZT41/ZT42 LCR meter behind a Bluetooth LE dongle or a USB-UART bridge, "
                      "on a pseudo-terminal registered in the virtual-ports folder."));
   const QCommandLineOption help = p.addHelpOption();
+  const QCommandLineOption version("version", "Print the program's version and exit.");
   const QCommandLineOption mode({"m", "mode"}, "dongle (AT dialogue, default) or bridge (frames at once).", "mode",
                                 "dongle");
   const QCommandLineOption model("model", "ZT40 (default), ZT41 or ZT42.", "model", "ZT40");
@@ -88,7 +90,7 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString* e
   const QCommandLineOption speed("speed", "With --replay: play N times as fast (default 1).", "N", "1");
   for (const auto* o : {&mode,  &model,  &dut,         &partFrames,      &interval,     &hold,     &sleepAfter,
                         &fault, &replug, &connectFail, &connectFailures, &connectDelay, &connCrLf, &plus5,
-                        &seed,  &name,   &lenient,     &printPort,       &replay,       &speed})
+                        &seed,  &name,   &lenient,     &printPort,       &replay,       &speed,    &version})
     p.addOption(*o);
 
   if (!p.parse(arguments)) {
@@ -96,7 +98,16 @@ bool ParseCommandLine(const QStringList& arguments, CommandLine& out, QString* e
     return false;
   }
   if (p.isSet(help)) {
-    if (helpText) *helpText = p.helpText();
+    // The parser names the program as it was started (a path, often); the
+    // usage line names it as it is installed, and its manual page follows.
+    QString text = p.helpText();
+    const qsizetype firstLineEnd = text.indexOf(u'\n');
+    text.replace(0, firstLineEnd, QStringLiteral("Usage: zt-meter-sim [options]"));
+    if (helpText) *helpText = text;
+    return true;
+  }
+  if (p.isSet(version)) {
+    if (helpText) *helpText = QStringLiteral("zt-meter-sim %1\n").arg(QCoreApplication::applicationVersion());
     return true;
   }
   if (!p.positionalArguments().isEmpty()) {

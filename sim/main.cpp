@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "replay_device.h"
 #include "simulated_meter.h"
+#include "zt_version.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ int RunReplay(QCoreApplication& app, const zt::sim::CommandLine& cl) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zt-meter-sim"));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(zt::kVersion));
 
   zt::sim::CommandLine cl;
   QString error, help;

@@ -72,6 +72,8 @@ class TestWindowLink : public QObject {
     QCOMPARE(rig.b2()->text(), c[1]);
     QVERIFY(rig.memo().contains(c[2]));
     QCOMPARE(rig.memo().last(), c[4]);
+    // The memo says the meter is a simulated one, on its terminal.
+    QVERIFY(rig.memo().contains(rig.fx.lex().D4[msg::kSimulatedMeter].arg(rig.meter.portPath())));
     QVERIFY(!Control<QPushButton>(rig.f, "SB4")->isChecked());  // measuring
     QVERIFY(!Control(rig.f, "BB1")->isEnabled());
 

@@ -247,6 +247,39 @@ class TestPublishButton : public QObject {
     QCOMPARE(fx.prompts.messages.first().text, QStringLiteral("Поле «Файл CA»: файл не найден"));
   }
 
+  // Home Assistant's discovery: a box of the dialogue, off by default and
+  // only with publishing on, kept in the file with the prefix the file has.
+  void homeAssistantBox() {
+    WindowFixture fx(Publishing());
+    const QString folder = fx.session->dataFolder();
+    PublishDialog* d = OpenDialog(fx);
+    QVERIFY(d);
+    auto* ha = Control<QCheckBox>(*d, "PublishHaDiscovery");
+    QVERIFY(!ha->isChecked());
+    QVERIFY(!ha->isEnabled());
+    Fill(d, {.port = 9});
+    QVERIFY(ha->isEnabled());
+    ha->setChecked(true);
+    Confirm(d);
+    PublishIniLoad load = ReadPublishIni(folder);
+    QVERIFY(load.config.haDiscovery);
+    QCOMPARE(load.config.haPrefix, QStringLiteral("homeassistant"));
+
+    fx.stop();
+    BrokerConfig edited = load.config;
+    edited.haPrefix = QStringLiteral("lab/ha");
+    QVERIFY(WritePublishIni(folder, edited));
+    fx.start();
+    d = OpenDialog(fx);
+    QVERIFY(d);
+    QVERIFY(Control<QCheckBox>(*d, "PublishHaDiscovery")->isChecked());
+    Control<QCheckBox>(*d, "PublishHaDiscovery")->setChecked(false);
+    Confirm(d);
+    load = ReadPublishIni(folder);
+    QVERIFY(!load.config.haDiscovery);
+    QCOMPARE(load.config.haPrefix, QStringLiteral("lab/ha"));
+  }
+
   void noPublisherNoButton() {
     WindowFixture fx;
     fx.window().show();

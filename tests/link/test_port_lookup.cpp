@@ -117,6 +117,7 @@ class PortLookupTest : public QObject {
     lookup.gets(q);
     QCOMPARE(q.found, found ? 1 : 0);
     if (found) QCOMPARE(q.portName, devicePath);
+    QCOMPARE(q.simulated, found);  // a simulated meter's terminal, and said so
     if (asDirectory)
       QVERIFY(QDir(file).removeRecursively());
     else
@@ -146,6 +147,7 @@ class PortLookupTest : public QObject {
     lookup.gets(q);
     QCOMPARE(q.found, 1);
     QCOMPARE(q.portName, QStringLiteral("/dev/ttyUSB1"));
+    QVERIFY(!q.simulated);
     // Found always tells the latest answer, never an earlier one.
     q.deviceName = QStringLiteral("Unknown device");
     lookup.gets(q);

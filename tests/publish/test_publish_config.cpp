@@ -261,6 +261,8 @@ void PublishConfigTest::iniRoundTrip_data() {
   full.user = QStringLiteral(" bench=user ");
   // Every character the file format treats specially, and more.
   full.password = QStringLiteral("\t a=b\\n\\\n\r;#[broker]\tпароль\\s \f");
+  full.haDiscovery = true;
+  full.haPrefix = QStringLiteral("ha/лаб");
   QTest::newRow("everything special") << full;
   BrokerConfig off = full;
   off.enabled = false;

@@ -88,6 +88,9 @@ class PublisherTest : public QObject {
   void unreachableBrokerNeverBlocks();
   void credentials();
   void tls();
+  void wakeMessages_data();
+  void wakeMessages();
+  void announcements();
 };
 
 void PublisherTest::deliversReadingsAndRows() {
@@ -418,6 +421,118 @@ void PublisherTest::tls() {
   pub.publish("zt/m/row", "over tls", Qos::AtLeastOnce);
   QTRY_COMPARE(probe.count("zt/m/row"), 1);
   QCOMPARE(probe.on("zt/m/row").first().payload, "over tls");
+}
+
+void PublisherTest::wakeMessages_data() {
+  QTest::addColumn<QByteArray>("topic");
+  QTest::addColumn<QByteArray>("payload");
+  QTest::addColumn<bool>("retained");
+  QTest::addColumn<bool>("wakes");
+  QTest::newRow("the birth") << QByteArray("ha/status") << QByteArray("online") << false << true;
+  QTest::newRow("retained copy at subscribe") << QByteArray("ha/status") << QByteArray("online") << true << false;
+  QTest::newRow("offline") << QByteArray("ha/status") << QByteArray("offline") << false << false;
+  QTest::newRow("line end") << QByteArray("ha/status") << QByteArray("online\n") << false << false;
+  QTest::newRow("upper case") << QByteArray("ha/status") << QByteArray("ONLINE") << false << false;
+  QTest::newRow("prefix of it") << QByteArray("ha/status") << QByteArray("onl") << false << false;
+  QTest::newRow("empty") << QByteArray("ha/status") << QByteArray() << false << false;
+  QTest::newRow("with a nul") << QByteArray("ha/status") << QByteArray("online\0", 7) << false << false;
+  QTest::newRow("large") << QByteArray("ha/status") << QByteArray("online").repeated(100000) << false << false;
+  QTest::newRow("another topic") << QByteArray("ha/status/x") << QByteArray("online") << false << false;
+  QTest::newRow("topic's prefix") << QByteArray("ha/statu") << QByteArray("online") << false << false;
+}
+
+void PublisherTest::wakeMessages() {
+  QFETCH(QByteArray, topic);
+  QFETCH(QByteArray, payload);
+  QFETCH(bool, retained);
+  QFETCH(bool, wakes);
+  QCOMPARE(IsWakeMessage(topic, payload, retained, "ha/status", "online"), wakes);
+  // Without a wake topic nothing wakes.
+  QVERIFY(!IsWakeMessage(topic, payload, retained, "", "online"));
+  QVERIFY(!IsWakeMessage(topic, payload, retained, "ha/status", ""));
+}
+
+// Retained announcements: kept on the broker, sent again on the wake message
+// and on nothing else, cleared when they are no longer wanted.
+void PublisherTest::announcements() {
+  MqttBroker broker;
+  QString error;
+  QVERIFY2(broker.start(&error), qPrintable(error));
+  MqttProbe probe("probe-announce");
+  QVERIFY(probe.connect(broker.port()));
+  QVERIFY(probe.subscribe("ha/#", 1));
+  QVERIFY(probe.subscribe("zt/#", 1));
+  // A retained "online" is waiting before the publisher subscribes: the
+  // copy the broker hands over asks for nothing (the connect announces).
+  QVERIFY(probe.publish("ha/status", "online", true));
+  QTRY_COMPARE(probe.count("ha/status"), 1);
+
+  Publisher pub(Fast());
+  pub.setAnnouncements("ha/status", "online", {{"ha/device/m/config", "{\"a\":1}"}});
+  pub.configure(Local(broker.port()), Id("announce"));
+  QTRY_COMPARE_WITH_TIMEOUT(probe.count("ha/device/m/config"), 1, 10000);
+  QCOMPARE(probe.on("ha/device/m/config").last().payload, "{\"a\":1}");
+
+  // Messages that must not wake it, then two rows in turn: the worker has
+  // read what came before the first row's acknowledgement when that is
+  // counted, and an announcement sent on it would come before the second.
+  int rows = 0;
+  auto roundTrip = [&] {
+    ++rows;
+    const std::uint64_t acked = pub.counters().ackedRows;
+    pub.publish("zt/m/row", QByteArray::number(rows), Qos::AtLeastOnce);
+    return QTest::qWaitFor([&] { return pub.counters().ackedRows > acked && probe.count("zt/m/row") == rows; }, 10000);
+  };
+  const QList<QByteArray> noise{"offline", "online\n", "ONLINE", QByteArray(), QByteArray("online").repeated(50000)};
+  for (const QByteArray& n : noise) QVERIFY(probe.publish("ha/status", n));
+  QVERIFY(probe.publish("ha/status/more", "online"));
+  QTRY_COMPARE(probe.count("ha/status"), 1 + int(noise.size()));
+  QTRY_COMPARE(probe.count("ha/status/more"), 1);
+  QVERIFY(roundTrip());
+  QVERIFY(roundTrip());
+  QCOMPARE(probe.count("ha/device/m/config"), 1);
+
+  // Home Assistant starts: everything again.
+  QVERIFY(probe.publish("ha/status", "online"));
+  QTRY_COMPARE_WITH_TIMEOUT(probe.count("ha/device/m/config"), 2, 10000);
+  QCOMPARE(probe.on("ha/device/m/config").last().payload, "{\"a\":1}");
+
+  // A changed payload goes out by itself; a subscriber arriving later gets
+  // it retained.
+  pub.setAnnouncements("ha/status", "online", {{"ha/device/m/config", "{\"a\":2}"}, {"ha/device/n/config", "n"}});
+  QTRY_COMPARE(probe.count("ha/device/n/config"), 1);
+  QTRY_COMPARE(probe.count("ha/device/m/config"), 3);
+  QCOMPARE(probe.on("ha/device/m/config").last().payload, "{\"a\":2}");
+  {
+    MqttProbe late("probe-announce-late");
+    QVERIFY(late.connect(broker.port()));
+    QVERIFY(late.subscribe("ha/device/m/config", 1));
+    QTRY_COMPARE(late.count("ha/device/m/config"), 1);
+    QCOMPARE(late.on("ha/device/m/config").first().payload, "{\"a\":2}");
+    QVERIFY(late.on("ha/device/m/config").first().retain);
+  }
+
+  // No longer wanted: an empty retained message clears each at the broker.
+  pub.setAnnouncements({}, {}, {});
+  QTRY_COMPARE(probe.count("ha/device/m/config"), 4);
+  QTRY_COMPARE(probe.count("ha/device/n/config"), 2);
+  QCOMPARE(probe.on("ha/device/m/config").last().payload, QByteArray());
+  QCOMPARE(probe.on("ha/device/n/config").last().payload, QByteArray());
+  // Unsubscribed: the birth wakes nothing any more.
+  QVERIFY(probe.publish("ha/status", "online"));
+  QTRY_COMPARE(probe.count("ha/status"), 3 + int(noise.size()));
+  QVERIFY(roundTrip());
+  QVERIFY(roundTrip());
+  QCOMPARE(probe.count("ha/device/m/config"), 4);
+  // A subscriber arriving later finds nothing retained there: its second
+  // subscription's retained marker comes after whatever the first had.
+  QVERIFY(probe.publish("ha/marker", "m", true));
+  MqttProbe late("probe-announce-late2");
+  QVERIFY(late.connect(broker.port()));
+  QVERIFY(late.subscribe("ha/device/+/config", 1));
+  QVERIFY(late.subscribe("ha/marker", 1));
+  QTRY_COMPARE(late.count("ha/marker"), 1);
+  QCOMPARE(late.count("ha/device/m/config") + late.count("ha/device/n/config"), 0);
 }
 
 QTEST_GUILESS_MAIN(PublisherTest)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include "ha_discovery.h"
 #include "mqtt_broker.h"
 #include "record_child.h"
 #include "topics.h"
@@ -113,6 +114,40 @@ class RecordMqttTest : public QObject {
     QVERIFY(late.on(base + "/status").first().retain);
     QCOMPARE(Json(late.on(base + "/status").first().payload).value(QStringLiteral("status")).toString(),
              QStringLiteral("offline"));
+  }
+
+  // --ha-discovery: the meter is left on the broker as a Home Assistant
+  // device whose sensors read the topics this run published on.
+  void homeAssistantDiscovery() {
+    MqttBroker broker;
+    QString error;
+    QVERIFY2(broker.start(&error), qPrintable(error));
+    DataFolder data;
+    sim::SimulatedMeter meter(FastMeter());
+    QVERIFY(meter.start());
+    Child rec({"--count", "2", "--wait", "10", "--out", "-", "--mqtt", Url(broker.port()), "--ha-discovery",
+               "--ha-prefix", "ha/lab"},
+              data.dir.path());
+    QVERIFY(rec.finish());
+    QVERIFY2(rec.exitCode() == 0, qPrintable(rec.report()));
+
+    const QByteArray base = Base(meter);
+    const QByteArray topic =
+        HaDiscoveryTopic(QStringLiteral("ha/lab"), MeterTopicId(QStringLiteral("ZT40"), meter.portPath()));
+    MqttProbe late("probe-record-ha");
+    QVERIFY(late.connect(broker.port()));
+    QVERIFY(late.subscribe(topic, 1));
+    QTRY_COMPARE(late.count(topic), 1);
+    QVERIFY(late.on(topic).first().retain);
+    const QJsonObject d = Json(late.on(topic).first().payload);
+    QCOMPARE(d.value(QStringLiteral("dev")).toObject().value(QStringLiteral("mdl")).toString(), QStringLiteral("ZT40"));
+    QCOMPARE(
+        d.value(QStringLiteral("availability")).toArray().first().toObject().value(QStringLiteral("topic")).toString(),
+        QString::fromUtf8(base + "/status"));
+    const QJsonObject cmps = d.value(QStringLiteral("cmps")).toObject();
+    QCOMPARE(cmps.size(), 4);
+    for (const QJsonValue& c : cmps)
+      QCOMPARE(c.toObject().value(QStringLiteral("state_topic")).toString(), QString::fromUtf8(base + "/reading"));
   }
 
   // kill -9: the broker tells the subscribers offline by itself.

@@ -48,6 +48,13 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("broker with TLS and its authority")
         << QStringList{"--mqtt-ca", "ca.pem", "--mqtt=mqtts://broker.lab"} << int(A::Run)
         << "mqtt=mqtts://broker.lab:8883/zt ca=ca.pem";
+    QTest::newRow("broker without discovery")
+        << QStringList{"--mqtt", "mqtt://h"} << int(A::Run) << "ha=0 haprefix=homeassistant";
+    QTest::newRow("Home Assistant discovery")
+        << QStringList{"--mqtt", "mqtt://h", "--ha-discovery"} << int(A::Run) << "ha=1 haprefix=homeassistant";
+    QTest::newRow("discovery under another prefix")
+        << QStringList{"--ha-prefix", "lab/ha", "--ha-discovery", "--mqtt", "mqtt://h"} << int(A::Run)
+        << "ha=1 haprefix=lab/ha";
   }
 
   void accepted() {
@@ -74,6 +81,8 @@ class RecordUnitsTest : public QObject {
         {"quiet", QString::number(int(o.quiet))},
         {"mqtt", o.mqtt ? o.mqtt->redacted() : QString()},
         {"ca", o.mqtt ? o.mqtt->caFile : QString()},
+        {"ha", o.mqtt ? QString::number(int(o.mqtt->haDiscovery)) : QString()},
+        {"haprefix", o.mqtt ? o.mqtt->haPrefix : QString()},
     };
     for (const QString& pair : check.split(u' ', Qt::SkipEmptyParts)) {
       const QString key = pair.section(u'=', 0, 0);
@@ -112,6 +121,13 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("broker port") << QStringList{"--mqtt", "mqtt://h:0"} << "port";
     QTest::newRow("authority without TLS") << QStringList{"--mqtt", "mqtt://h", "--mqtt-ca", "ca.pem"} << "mqtts://";
     QTest::newRow("authority without broker") << QStringList{"--mqtt-ca", "ca.pem"} << "--mqtt-ca needs --mqtt";
+    QTest::newRow("discovery without broker") << QStringList{"--ha-discovery"} << "--ha-discovery needs --mqtt";
+    QTest::newRow("discovery prefix alone")
+        << QStringList{"--mqtt", "mqtt://h", "--ha-prefix", "ha"} << "--ha-prefix needs --ha-discovery";
+    QTest::newRow("discovery prefix a wildcard")
+        << QStringList{"--mqtt", "mqtt://h", "--ha-discovery", "--ha-prefix", "ha/#"} << "--ha-prefix";
+    QTest::newRow("discovery prefix empty level")
+        << QStringList{"--mqtt", "mqtt://h", "--ha-discovery", "--ha-prefix", "ha//x"} << "'ha//x'";
   }
 
   void refused() {

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "ble_fake.h"
+#include "ha_discovery.h"
 #include "meter_publishing.h"
 #include "mqtt_broker.h"
 #include "port_lookup.h"
@@ -181,6 +182,86 @@ class MeterPublishingTest : public QObject {
     // A clean end: offline, retained.
     pub.shutdown(1000);
     QTRY_COMPARE(Json(probe.on(base + "/status").last().payload)[u"status"].toString(), QStringLiteral("offline"));
+  }
+
+  // Home Assistant's discovery: the meter announced as a device, retained,
+  // its sensors reading fields the readings really carry; announced again
+  // when Home Assistant says online; cleared when turned off.
+  void homeAssistantDiscovery() {
+    MqttBroker broker;
+    QString error;
+    QVERIFY2(broker.start(&error), qPrintable(error));
+    MqttProbe probe("probe-ha");
+    QVERIFY(probe.connect(broker.port()));
+    QVERIFY(probe.subscribe("homeassistant/#", 1));
+    QVERIFY(probe.subscribe("lab/zt/#", 1));
+
+    QTemporaryDir data;
+    Rig rig(data.path());
+    MeterPublishing pub(rig.session.get(), QStringLiteral("zt-test"), FastPublisher());
+    BrokerConfig config = Local(broker.port());
+    config.haDiscovery = true;
+    pub.configure(config);
+    QVERIFY(rig.connectAuto());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.session->meter().model(), std::uint8_t(kZT41), 5000);
+    const QString id = MeterTopicId(QStringLiteral("ZT41"), rig.meter.portPath());
+    QTRY_COMPARE_WITH_TIMEOUT(pub.meterId(), id, 5000);
+    const QByteArray base = "lab/zt/" + id.toUtf8();
+    const QByteArray topic = HaDiscoveryTopic(QStringLiteral("homeassistant"), id);
+    QCOMPARE(topic, "homeassistant/device/" + HaNodeId(id).toUtf8() + "/config");
+
+    QTRY_VERIFY_WITH_TIMEOUT(probe.count(topic) >= 1, 10000);
+    const MqttProbe::Message first = probe.on(topic).last();
+    QCOMPARE(first.qos, 1);
+    const QJsonObject d = Json(first.payload);
+    QVERIFY2(!d.isEmpty(), first.payload.constData());
+    QCOMPARE(d[u"dev"][u"mdl"].toString(), QStringLiteral("ZT41"));
+    QVERIFY(d[u"dev"][u"sw"].toString().startsWith(u"ZT Logger "));
+    QCOMPARE(d[u"o"][u"name"].toString(), QStringLiteral("ZT Logger"));
+    QVERIFY(!d[u"o"][u"sw"].toString().isEmpty());
+    QCOMPARE(d[u"availability"][0][u"topic"].toString(), QString::fromUtf8(base + "/status"));
+    const QJsonObject cmps = d[u"cmps"].toObject();
+    QCOMPARE(cmps.keys(), (QStringList{"frequency", "primary", "secondary", "verdict"}));
+    for (const QJsonValue& c : cmps) QCOMPARE(c[u"state_topic"].toString(), QString::fromUtf8(base + "/reading"));
+    // A 1 kΩ part: the primary is a resistance, in ohms.
+    QCOMPARE(cmps[u"primary"][u"unit_of_measurement"].toString(), QString::fromUtf8("Ω"));
+    QVERIFY(cmps[u"primary"][u"value_template"].toString().contains(u"kind == 'resistance'"));
+    // The fields the templates pick are in the readings as published.
+    QTRY_VERIFY_WITH_TIMEOUT(probe.count(base + "/reading") >= 1, 10000);
+    const QJsonObject reading = Json(probe.on(base + "/reading").last().payload);
+    QCOMPARE(reading[u"primary"][u"kind"].toString(), QStringLiteral("resistance"));
+    QVERIFY(reading[u"primary"][u"value"].isDouble());
+    QVERIFY(reading[u"secondary"][u"value"].isDouble());
+    QVERIFY(reading[u"frequency_hz"].isDouble());
+    QVERIFY(cmps[u"verdict"][u"options"].toArray().contains(reading[u"verdict"]));
+    QTRY_VERIFY_WITH_TIMEOUT(Json(probe.on(base + "/status").last().payload)[u"link"].toString() == u"up", 10000);
+    {
+      MqttProbe late("probe-ha-late");
+      QVERIFY(late.connect(broker.port()));
+      QVERIFY(late.subscribe(topic, 1));
+      QTRY_COMPARE(late.count(topic), 1);
+      QVERIFY(late.on(topic).first().retain);
+      QCOMPARE(late.on(topic).first().payload, probe.on(topic).last().payload);
+    }
+
+    // Home Assistant restarts and says so: the meter is announced again.
+    const int before = probe.count(topic);
+    QVERIFY(probe.publish("homeassistant/status", "online"));
+    QTRY_COMPARE_WITH_TIMEOUT(probe.count(topic), before + 1, 10000);
+    QCOMPARE(probe.on(topic).last().payload, first.payload);
+
+    // Turned off: an empty retained message removes the device.
+    config.haDiscovery = false;
+    pub.configure(config);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.on(topic).last().payload.isEmpty(), 10000);
+    QVERIFY(probe.publish("lab/zt/marker", "m", true));
+    MqttProbe late("probe-ha-late2");
+    QVERIFY(late.connect(broker.port()));
+    QVERIFY(late.subscribe(topic, 1));
+    QVERIFY(late.subscribe("lab/zt/marker", 1));
+    QTRY_COMPARE(late.count("lab/zt/marker"), 1);
+    QCOMPARE(late.count(topic), 0);
+    pub.shutdown(1000);
   }
 
   // Nothing listens where the broker should be: readings are shown and rows

@@ -78,6 +78,24 @@ class CommandLineTest : public QObject {
     QCOMPARE(o.replug.outMs, 500);
   }
 
+  // The help makes the manual page: the usage line names the installed
+  // program however it was started, a one-line summary with a full stop,
+  // then a blank line.
+  void helpAndVersion() {
+    CommandLine cl;
+    QString error, text;
+    QVERIFY(ParseCommandLine({"/usr/lib/somewhere/zt-meter-sim", "--help"}, cl, &error, &text));
+    const QStringList lines = text.split(u'\n');
+    QVERIFY(lines.size() > 3);
+    QCOMPARE(lines[0], QStringLiteral("Usage: zt-meter-sim [options]"));
+    QVERIFY(lines[1].endsWith(u'.'));
+    QCOMPARE(lines[2], QString());
+    QVERIFY(text.contains(QStringLiteral("--dut")));
+    text.clear();
+    QVERIFY(ParseCommandLine({"zt-meter-sim", "--version"}, cl, &error, &text));
+    QVERIFY(text.startsWith(QStringLiteral("zt-meter-sim ")));
+  }
+
   void lenientDongle() {
     CommandLine cl;
     QString error;

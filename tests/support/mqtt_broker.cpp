@@ -205,6 +205,11 @@ bool MqttProbe::subscribe(const QByteArray& pattern, int qos) {
   return QTest::qWaitFor([&] { return subacks_.load() > before; }, 10000);
 }
 
+bool MqttProbe::publish(const QByteArray& topic, const QByteArray& payload, bool retain) {
+  return mosquitto_publish(mosq_, nullptr, topic.constData(), int(payload.size()), payload.constData(), 0, retain) ==
+         MOSQ_ERR_SUCCESS;
+}
+
 QList<MqttProbe::Message> MqttProbe::messages() const {
   std::lock_guard lock(mutex_);
   return messages_;

@@ -77,6 +77,8 @@ class MqttProbe {
   bool connect(int port, const QString& caFile = {}, const QByteArray& user = {}, const QByteArray& password = {});
   // Subscribes and waits for the broker's acknowledgement.
   bool subscribe(const QByteArray& pattern, int qos = 1);
+  // Publishes at QoS 0 (the broker's word that it came: subscribe to it too).
+  bool publish(const QByteArray& topic, const QByteArray& payload, bool retain = false);
   bool connected() const { return connected_.load(); }
   int connects() const { return connects_.load(); }
 
