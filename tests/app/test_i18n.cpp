@@ -453,8 +453,10 @@ class TestI18n : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(b2->isEnabled(), 3000);
     QTest::mouseClick(b2, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!fx.link().linkUp(), 3000);
+    // The link is down as soon as the program has let go; the simulated
+    // dongle reads the "AT" that says so once the burst is over.
+    QTRY_COMPARE_WITH_TIMEOUT(texts.last(), QStringLiteral("AT"), 3000);
     QCOMPARE(texts.count(QStringLiteral("AT+CONNL")), 1);
-    QCOMPARE(texts.last(), QStringLiteral("AT"));
     QCOMPARE(b2->text(), fx.lex().Dlang_connect[0]);
     QTRY_VERIFY_WITH_TIMEOUT(b2->isEnabled(), 3000);
   }
