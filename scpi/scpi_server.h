@@ -28,12 +28,12 @@ namespace scpi {
 
 struct ServerOptions {
   QHostAddress host = QHostAddress::LocalHost;
-  quint16 port = 5025;  // 0: any free port (port() tells which)
+  quint16 port = 5025;       // 0: any free port (port() tells which)
   int readTimeoutMs = 5000;  // READ? and *OPC? wait at most this long
   int maxClients = 16;
-  qsizetype maxLine = 64 * 1024;          // a longer line closes its connection
+  qsizetype maxLine = 64 * 1024;            // a longer line closes its connection
   qsizetype maxPendingOutput = 256 * 1024;  // answers not yet read beyond this close it
-  int commandsPerTurn = 64;               // then the event loop runs before the rest
+  int commandsPerTurn = 64;                 // then the event loop runs before the rest
   std::size_t errorQueueCapacity = ErrorQueue::kDefaultCapacity;
 };
 

@@ -133,14 +133,22 @@ class ScpiParserTest : public QObject {
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("word");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("short form") << "FREQuency" << "FREQ" << true;
-    QTest::newRow("long form") << "FREQuency" << "FREQUENCY" << true;
-    QTest::newRow("any case") << "FREQuency" << "frequency" << true;
-    QTest::newRow("between short and long") << "FREQuency" << "FREQU" << false;
-    QTest::newRow("shorter than short") << "FREQuency" << "FRE" << false;
-    QTest::newRow("default suffix") << "SENSe" << "SENS1" << true;
-    QTest::newRow("another suffix") << "SENSe" << "SENS2" << false;
-    QTest::newRow("all capitals") << "CW" << "cw" << true;
+    QTest::newRow("short form") << "FREQuency"
+                                << "FREQ" << true;
+    QTest::newRow("long form") << "FREQuency"
+                               << "FREQUENCY" << true;
+    QTest::newRow("any case") << "FREQuency"
+                              << "frequency" << true;
+    QTest::newRow("between short and long") << "FREQuency"
+                                            << "FREQU" << false;
+    QTest::newRow("shorter than short") << "FREQuency"
+                                        << "FRE" << false;
+    QTest::newRow("default suffix") << "SENSe"
+                                    << "SENS1" << true;
+    QTest::newRow("another suffix") << "SENSe"
+                                    << "SENS2" << false;
+    QTest::newRow("all capitals") << "CW"
+                                  << "cw" << true;
   }
 
   void mnemonics() {
@@ -221,11 +229,16 @@ class ScpiParserTest : public QObject {
     str.kind = Parameter::Kind::String;
     str.text = "ON";
     const Case cases[] = {
-        {Word("ON"), true, kNoError},          {Word("OFF"), false, kNoError},
-        {Num(1), true, kNoError},              {Num(0), false, kNoError},
-        {Num(0.4), false, kNoError},           {Num(-2), true, kNoError},
-        {Num(1e300), true, kNoError},          {Word("YES"), false, kIllegalParameterValue},
-        {Num(1, "V"), false, kInvalidSuffix},  {str, false, kDataTypeError},
+        {Word("ON"), true, kNoError},
+        {Word("OFF"), false, kNoError},
+        {Num(1), true, kNoError},
+        {Num(0), false, kNoError},
+        {Num(0.4), false, kNoError},
+        {Num(-2), true, kNoError},
+        {Num(1e300), true, kNoError},
+        {Word("YES"), false, kIllegalParameterValue},
+        {Num(1, "V"), false, kInvalidSuffix},
+        {str, false, kDataTypeError},
     };
     for (const Case& c : cases) {
       const BoolResult r = BooleanOf(c.p);
