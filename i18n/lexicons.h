@@ -165,6 +165,12 @@ enum : int {
   kMqttTls,
   kMqttNoAnswer,
   kMqttNotAuthorised,
+  kScpiServe,        // the memo's context menu: the SCPI server on or off; %1 where it listens
+  kScpiListening,    // %1 where it listens
+  kScpiListenError,  // %1 where it would listen, %2 the system's reason
+  kScpiClient,       // %1 the client's address and port
+  kScpiStopped,      //
+  kScpiSaveError,    // %1 file, %2 the system's reason
   kCount
 };
 }  // namespace msg

@@ -2,10 +2,13 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QHostAddress>
 
 #include <cmath>
 #include <iterator>
 #include <vector>
+
+#include "scpi_server.h"
 
 namespace zt {
 
@@ -34,6 +37,7 @@ enum class Opt {
   Mqtt,
   MqttCa,
   Capture,
+  Scpi,
 };
 
 // Every option once: what QCommandLineParser is told and what --help lists,
@@ -82,6 +86,9 @@ constexpr OptionDef kOptions[] = {
      "for up to 3 seconds"},
     {Opt::MqttCa, "Publishing", 0, "mqtt-ca", "FILE",
      "the certificate authority that signed an mqtts://\nbroker's certificate (default: the system's)"},
+    {Opt::Scpi, "Remote control", 0, "scpi", "[HOST:]PORT",
+     "serve SCPI commands on this TCP port (5025 by\nconvention; 0 picks a free one, named on standard\n"
+     "error), on 127.0.0.1 unless HOST is given. Without\n--out no rows are written: the meter is only served"},
 };
 
 QString LongName(const OptionDef& o) { return QStringLiteral("--") + QLatin1String(o.name); }
@@ -136,7 +143,8 @@ QString RecordSynopsis() {
   return QStringLiteral(
       "[--port PATH] [--count N] [--duration SECONDS] [--interval 0.5|1|2] "
       "[--profile FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] [--wait SECONDS] "
-      "[--mqtt URL [--mqtt-ca FILE]] [--capture FILE] [--quiet] | --list-ports | --help | --version");
+      "[--mqtt URL [--mqtt-ca FILE]] [--capture FILE] [--scpi [HOST:]PORT] [--quiet] | --list-ports | --help | "
+      "--version");
 }
 
 QString RecordHelpText() {
@@ -196,6 +204,7 @@ struct Gathered {
   bool version = false;
   bool listPorts = false;
   bool indexGiven = false;
+  bool outGiven = false;
   QString mqttCa;
 };
 
@@ -246,6 +255,7 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
     case Opt::Out: {
       if (value.isEmpty()) return QStringLiteral("--out needs a file name, or - for standard output");
       o.out = value;
+      g.outGiven = true;
       if (value == QLatin1String("-")) {
         o.format = OutputFormat::JsonLines;
         break;
@@ -285,6 +295,14 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
       if (value.isEmpty()) return QStringLiteral("--capture needs a file");
       o.capture = value;
       break;
+    case Opt::Scpi: {
+      QHostAddress host;
+      quint16 port = 0;
+      if (!scpi::ParseListenAddress(value, &host, &port))
+        return QStringLiteral("--scpi needs [HOST:]PORT (a port from 0 to 65535, a numeric host), not '%1'").arg(value);
+      o.scpi = ScpiListen{host.toString(), port};
+      break;
+    }
   }
   return {};
 }
@@ -349,6 +367,10 @@ RecordCommand ParseRecordArguments(const QStringList& args) {
     if (!o.mqtt->tls) return fail(QStringLiteral("--mqtt-ca needs an mqtts:// broker"));
     o.mqtt->caFile = g.mqttCa;
   }
+  // Serving alone: nothing is recorded, so nothing can end a recording.
+  o.serveOnly = o.scpi && !g.outGiven;
+  if (o.serveOnly && o.count) return fail(QStringLiteral("--count needs --out when --scpi serves alone"));
+  if (o.serveOnly && o.durationS > 0) return fail(QStringLiteral("--duration needs --out when --scpi serves alone"));
   if (g.help)
     r.action = RecordAction::ShowHelp;
   else if (g.version)

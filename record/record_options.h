@@ -14,6 +14,13 @@ namespace zt {
 // What --out names, by its extension; "-" is JSON lines on standard output.
 enum class OutputFormat { Csv, Xlsx, JsonLines };
 
+// --scpi: where the SCPI server listens.
+struct ScpiListen {
+  QString host;  // a numeric address ("127.0.0.1")
+  quint16 port = 0;
+  bool operator==(const ScpiListen&) const = default;
+};
+
 struct RecordOptions {
   QString port;                       // --port: this device instead of the lookup
   int count = 0;                      // --count: rows to write; 0 = no limit
@@ -30,6 +37,8 @@ struct RecordOptions {
   QString capture;                           // --capture: the exchange with the meter into this file
   // --mqtt URL (with --mqtt-ca FILE in its caFile): publish to this broker.
   std::optional<BrokerConfig> mqtt;
+  std::optional<ScpiListen> scpi;  // --scpi [HOST:]PORT
+  bool serveOnly = false;          // --scpi without --out: no rows are written
   bool toStdout() const { return out == QLatin1String("-"); }
 };
 

@@ -47,6 +47,13 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("broker with TLS and its authority")
         << QStringList{"--mqtt-ca", "ca.pem", "--mqtt=mqtts://broker.lab"} << int(A::Run)
         << "mqtt=mqtts://broker.lab:8883/zt ca=ca.pem";
+    QTest::newRow("SCPI alone serves only")
+        << QStringList{"--scpi", "5025"} << int(A::Run) << "scpi=127.0.0.1:5025 serveOnly=1";
+    QTest::newRow("SCPI with output records too")
+        << QStringList{"--scpi=0.0.0.0:6000", "--out", "x.csv", "--count", "5"} << int(A::Run)
+        << "scpi=0.0.0.0:6000 serveOnly=0 count=5";
+    QTest::newRow("SCPI on any free port, IPv6") << QStringList{"--scpi", "[::1]:0"} << int(A::Run) << "scpi=::1:0";
+    QTest::newRow("no SCPI") << QStringList{} << int(A::Run) << "scpi= serveOnly=0";
   }
 
   void accepted() {
@@ -73,6 +80,8 @@ class RecordUnitsTest : public QObject {
         {"quiet", QString::number(int(o.quiet))},
         {"mqtt", o.mqtt ? o.mqtt->redacted() : QString()},
         {"ca", o.mqtt ? o.mqtt->caFile : QString()},
+        {"scpi", o.scpi ? o.scpi->host + QLatin1Char(':') + QString::number(o.scpi->port) : QString()},
+        {"serveOnly", QString::number(int(o.serveOnly))},
     };
     for (const QString& pair : check.split(u' ', Qt::SkipEmptyParts)) {
       const QString key = pair.section(u'=', 0, 0);
@@ -111,6 +120,13 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("broker port") << QStringList{"--mqtt", "mqtt://h:0"} << "port";
     QTest::newRow("authority without TLS") << QStringList{"--mqtt", "mqtt://h", "--mqtt-ca", "ca.pem"} << "mqtts://";
     QTest::newRow("authority without broker") << QStringList{"--mqtt-ca", "ca.pem"} << "--mqtt-ca needs --mqtt";
+    QTest::newRow("SCPI port too large") << QStringList{"--scpi", "70000"} << "--scpi needs [HOST:]PORT";
+    QTest::newRow("SCPI host name") << QStringList{"--scpi", "lab:5025"} << "'lab:5025'";
+    QTest::newRow("SCPI without port") << QStringList{"--scpi", "127.0.0.1"} << "--scpi";
+    QTest::newRow("count while serving alone")
+        << QStringList{"--scpi", "5025", "--count", "3"} << "--count needs --out";
+    QTest::newRow("duration while serving alone")
+        << QStringList{"--scpi", "0", "--duration", "3"} << "--duration needs --out";
   }
 
   void refused() {

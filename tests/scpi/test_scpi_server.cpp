@@ -58,8 +58,7 @@ struct Rig {
     deps.dataFolder = folder;
     deps.langDir = QStringLiteral(ZT_LANG_DIR);
     session = std::make_unique<Session>(deps);
-    QObject::connect(&session->meter(), &MeterState::rlcReading,
-                     [this](const MeterReading& r) { readings << r; });
+    QObject::connect(&session->meter(), &MeterState::rlcReading, [this](const MeterReading& r) { readings << r; });
     so.port = 0;
     server = std::make_unique<scpi::Server>(*session, QStringLiteral("9.9"), so);
   }
@@ -200,8 +199,7 @@ class ScpiServerTest : public QObject {
     QVERIFY(rig.connectMeter());
     Client c(rig.server->port());
     QCOMPARE(c.ask("VOLT 500 mV;FUNC:IMP L,Q;CIRC SER;:SAMP:TIM 1;*OPC?"), QStringLiteral("1"));
-    QCOMPARE(c.ask("VOLT?;:FUNC:IMP?;CIRC?;:SAMP:TIM?;:SYST:ERR?"),
-             QStringLiteral("0.5;L,Q;SER;1;0,\"No error\""));
+    QCOMPARE(c.ask("VOLT?;:FUNC:IMP?;CIRC?;:SAMP:TIM?;:SYST:ERR?"), QStringLiteral("0.5;L,Q;SER;1;0,\"No error\""));
     const sim::ReportedSettings s = rig.meter.settings();
     QCOMPARE(int(s.levelCode), 2);
     QCOMPARE(int(s.primaryCode), 3);
@@ -229,8 +227,8 @@ class ScpiServerTest : public QObject {
     QTest::newRow("wrong unit") << QByteArray("FREQ 10 V") << "-131,\"Invalid suffix\"";
     QTest::newRow("mnemonic for a number") << QByteArray("FREQ HIGH") << "-104,\"Data type error\"";
     QTest::newRow("illegal mnemonic") << QByteArray("FUNC:CIRC DIAGONAL") << "-224,\"Illegal parameter value\"";
-    QTest::newRow("level the model lacks") << QByteArray("VOLT 0.7")
-                                           << "-222,\"Data out of range;not a level of this model\"";
+    QTest::newRow("level the model lacks")
+        << QByteArray("VOLT 0.7") << "-222,\"Data out of range;not a level of this model\"";
     QTest::newRow("syntax") << QByteArray("FREQ,,") << "-102,\"Syntax error\"";
     QTest::newRow("bytes that are not text") << QByteArray("\x01\xfe\xff") << "-101,\"Invalid character\"";
     QTest::newRow("source on a ZT40") << QByteArray("SOUR:RES 100")
