@@ -245,7 +245,7 @@ Reply Instrument::systVers(const Command& c, ErrorQueue& errors) {
 
 FetchFields Instrument::currentFetch(ErrorQueue& errors) const {
   FetchFields f;
-  if (!session_.link().linkUp()) {
+  if (!linked()) {
     f.status = kFetchNoLink;
     errors.push(kHardwareMissing, "no link to the meter");
   } else if (session_.meter().asleep()) {
@@ -268,12 +268,12 @@ Reply Instrument::fetch(const Command& c, ErrorQueue& errors) {
 Reply Instrument::read(const Command& c, ErrorQueue& errors) {
   if (!Count(c, 0, errors)) return Silent();
   // Without a link no reading can come: the answer is given at once.
-  if (!session_.link().linkUp()) return Answer(FormatFetch(currentFetch(errors)));
+  if (!linked()) return Answer(FormatFetch(currentFetch(errors)));
   return {Reply::Kind::AwaitReading, std::nullopt};
 }
 
 std::string Instrument::readAnswer(ErrorQueue& errors, bool timedOut) {
-  if (timedOut && session_.link().linkUp()) {
+  if (timedOut && linked()) {
     FetchFields f;
     f.status = session_.meter().asleep() ? kFetchAsleep : kFetchNoReading;
     errors.push(kDataStale, "no reading within the wait");
@@ -303,6 +303,8 @@ void Instrument::linkDown() {
 }
 
 // ---------------------------------------------------------------- settings
+
+bool Instrument::linked() const { return session_.link().linkUp() || lastReading_.has_value(); }
 
 std::uint8_t Instrument::model() const { return session_.meter().model(); }
 

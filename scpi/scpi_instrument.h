@@ -144,6 +144,9 @@ class Instrument : public QObject {
   // before one has come, the logger's mirror with a -230 queued.
   const MeterSettings& confirmed(ErrorQueue& errors) const;
   std::uint8_t model() const;
+  // Readings can come: a link is up, or a plain USB-UART bridge (which
+  // brings up no link) delivers them.
+  bool linked() const;
   // A settings change may go to the meter now; otherwise the reason is queued.
   bool canSend(ErrorQueue& errors) const;
   // Menu item `item` of `menu`, chosen as the window's list does.

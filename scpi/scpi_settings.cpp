@@ -41,7 +41,8 @@ bool WriteSettings(const QString& path, const Settings& settings, QString* error
   ini.setValue(kListen, settings.address());
   ini.sync();
   if (ini.status() == QSettings::NoError) return true;
-  if (error) *error = ini.status() == QSettings::AccessError ? QStringLiteral("access denied") : QStringLiteral("format");
+  if (error)
+    *error = ini.status() == QSettings::AccessError ? QStringLiteral("access denied") : QStringLiteral("format");
   return false;
 }
 
