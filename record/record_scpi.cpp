@@ -13,8 +13,9 @@ RecordScpi::RecordScpi(Session& session, const ScpiListen& listen, RunConsole& c
   o.host = QHostAddress(listen.host);
   o.port = listen.port;
   server_ = std::make_unique<scpi::Server>(session, QString::fromLatin1(kVersion), o);
-  QObject::connect(server_.get(), &scpi::Server::clientConnected,
-                   [this](const QString& peer) { console_.note(QStringLiteral("SCPI client %1 connected").arg(peer)); });
+  QObject::connect(server_.get(), &scpi::Server::clientConnected, [this](const QString& peer) {
+    console_.note(QStringLiteral("SCPI client %1 connected").arg(peer));
+  });
 }
 
 RecordScpi::~RecordScpi() = default;

@@ -96,9 +96,9 @@ class ScpiClientsTest : public QObject {
     QVERIFY2(rec.stderrSays(QStringLiteral("recording into")), qPrintable(rec.report()));
 
     const int before = int(meter.receivedCommands().size());
-    const Run visa = RunClient(kPython, {QStringLiteral(ZT_VISA_CLIENT), QString::number(port), "q:READ?", "q:*IDN?",
-                                         "w:FREQ 10000", "q:*OPC?", "q:FREQ?", "q:SYST:ERR?", "w:NO:SUCH:HEADER",
-                                         "q:SYST:ERR?", "q:SYST:ERR?"});
+    const Run visa =
+        RunClient(kPython, {QStringLiteral(ZT_VISA_CLIENT), QString::number(port), "q:READ?", "q:*IDN?", "w:FREQ 10000",
+                            "q:*OPC?", "q:FREQ?", "q:SYST:ERR?", "w:NO:SUCH:HEADER", "q:SYST:ERR?", "q:SYST:ERR?"});
     QVERIFY2(visa.exitCode == 0, visa.err.constData());
     const QStringList a = Answers(visa);
     QCOMPARE(a.size(), 7);
@@ -168,8 +168,8 @@ class ScpiClientsTest : public QObject {
 
     QProcess a;
     QProcess b;
-    const QStringList steps{QStringLiteral(ZT_VISA_CLIENT), QString::number(port), "q:READ?", "r:50:FETC?",
-                            "r:50:*IDN?", "q:SYST:ERR?"};
+    const QStringList steps{
+        QStringLiteral(ZT_VISA_CLIENT), QString::number(port), "q:READ?", "r:50:FETC?", "r:50:*IDN?", "q:SYST:ERR?"};
     a.start(kPython, steps);
     b.start(kPython, steps);
     QTcpSocket garbage;
@@ -178,8 +178,8 @@ class ScpiClientsTest : public QObject {
     garbage.write(QByteArray("\x00\x01\xff\xfe\r\n", 6));
     garbage.write(QByteArray(70 * 1024, '\x80'));
     QVERIFY(QTest::qWaitFor([&] { return garbage.state() == QAbstractSocket::UnconnectedState; }, 10000));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning; }, 60000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return a.state() == QProcess::NotRunning && b.state() == QProcess::NotRunning; }, 60000));
     for (QProcess* p : {&a, &b}) {
       QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
       const QJsonArray answers = QJsonDocument::fromJson(p->readAllStandardOutput()).array();
@@ -209,7 +209,7 @@ class ScpiClientsTest : public QObject {
     const quint16 port = ServedPort(rec);
     QVERIFY2(port, qPrintable(rec.report()));
     QVERIFY2(rec.stderrSays(QStringLiteral("serving the meter")), qPrintable(rec.report()));
-    const QStringList base{QStringLiteral("scpi"), QStringLiteral("-r"), QStringLiteral("-a"),
+    const QStringList base{QStringLiteral("scpi"),      QStringLiteral("-r"), QStringLiteral("-a"),
                            QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port)};
     auto lxi = [&](const QString& command) {
       const Run r = RunClient(kLxi, base + QStringList{command});
