@@ -39,7 +39,8 @@ Server::Server(Session& session, const QString& version, ServerOptions options, 
   connect(server_, &QTcpServer::newConnection, this, &Server::accept);
 }
 
-Server::~Server() = default;
+// The clients go first, while the instrument they use is still there.
+Server::~Server() { close(); }
 
 bool Server::listen(QString* error) {
   if (server_->listen(options_.host, options_.port)) return true;
@@ -103,6 +104,12 @@ Connection::Connection(QTcpSocket* socket, Instrument& instrument, const ServerO
   QTimer::singleShot(0, this, &Connection::run);
 }
 
+Connection::~Connection() {
+  // The socket (a child) goes after this: nothing of it may reach a
+  // connection half taken apart.
+  disconnect(socket_, nullptr, this, nullptr);
+}
+
 void Connection::readable() { run(); }
 
 void Connection::run() {
@@ -110,8 +117,10 @@ void Connection::run() {
   int budget = options_.commandsPerTurn;
   while (!dropped_ && wait_ == Wait::None && budget > 0) {
     if (queue_.empty()) {
+      // A blank line gives no command, but the lines after it still count.
+      const bool hadLine = socket_->canReadLine();
       takeLines(budget);
-      if (dropped_ || queue_.empty()) return;
+      if (dropped_ || !hadLine) return;
       continue;
     }
     --budget;

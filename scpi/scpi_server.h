@@ -81,6 +81,7 @@ class Connection : public QObject {
 
  public:
   Connection(QTcpSocket* socket, Instrument& instrument, const ServerOptions& options, QObject* parent);
+  ~Connection() override;
   QString peer() const { return peer_; }
 
  signals:

@@ -143,6 +143,8 @@ class ScpiServerTest : public QObject {
     QCOMPARE(c.ask("SYST:ERR?"), QStringLiteral("0,\"No error\""));
     // Several queries in one line: one answer line, ';' between.
     QCOMPARE(c.ask("*OPC?;SYST:VERS?;:FETCH:IMP?"), QStringLiteral("1;1999.0;") + read);
+    // Blank lines are no messages, and the line after them is served at once.
+    QCOMPARE(c.ask("\n\r\n  \n*OPC?"), QStringLiteral("1"));
   }
 
   // A frequency the model has goes out as the frequency menu's item, the
