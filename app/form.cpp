@@ -22,6 +22,7 @@
 #include "view_profile.h"
 #include "view_capture.h"
 #include "view_publish.h"
+#include "view_scpi.h"
 
 namespace zt {
 
@@ -46,12 +47,15 @@ TForm1::TForm1(Session& session, const TForm1Deps& deps, QWidget* parent)
   chart_ = new ChartView(v);
   archive_ = new ArchiveView(v);
   publish_ = new PublishView(v, deps.publishing);
-  capture_ = new CaptureView(v);
+  scpi_ = new ScpiView(v);
+  capture_ = new CaptureView(v, [this](QMenu* menu) { scpi_->addActions(menu); });
   // What the controllers have to tell the operator.
   connect(&session_, &Session::notice, this, [v](NoticeLevel level, const QString& text) { v.tell(level, text); });
   connect(&session_, &Session::journalRestored, ui_->Memo1, &QPlainTextEdit::appendPlainText);
   connect(&session_, &Session::statusLine, ui_->Memo1, &QPlainTextEdit::appendPlainText);
   FormCreate();
+  // After the creation steps, which begin with an empty memo.
+  scpi_->start();
 }
 
 TForm1::~TForm1() = default;

@@ -24,6 +24,7 @@ class ChartView;
 class ArchiveView;
 class PublishView;
 class CaptureView;
+class ScpiView;
 class MeterPublishing;
 
 // What only the view needs. Tests pass fakes; the program passes nothing.
@@ -77,6 +78,7 @@ class TForm1 : public QWidget {
   ArchiveView* archive_ = nullptr;
   PublishView* publish_ = nullptr;
   CaptureView* capture_ = nullptr;
+  ScpiView* scpi_ = nullptr;
   bool shownOnce_ = false;
 };
 

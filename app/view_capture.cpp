@@ -10,7 +10,8 @@
 
 namespace zt {
 
-CaptureView::CaptureView(const ViewContext& v) : QObject(v.window), v_(v) {
+CaptureView::CaptureView(const ViewContext& v, std::function<void(QMenu*)> moreActions)
+    : QObject(v.window), v_(v), moreActions_(std::move(moreActions)) {
   FormControls& c = *v_.ui;
   for (QWidget* w :
        {static_cast<QWidget*>(c.Memo1), static_cast<QWidget*>(c.L_righ5), static_cast<QWidget*>(c.L_righ6)}) {
@@ -40,6 +41,7 @@ void CaptureView::showMenu(QWidget* on, const QPoint& at) {
   QAction* a = menu->addAction(v_.lex().D4[running ? msg::kCaptureStop : msg::kCaptureStart]);
   a->setObjectName(QStringLiteral("CaptureAction"));
   connect(a, &QAction::triggered, this, &CaptureView::startOrStop);
+  if (moreActions_) moreActions_(menu);
   menu->popup(on->mapToGlobal(at));
 }
 

@@ -8,15 +8,19 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
+
 #include "view_context.h"
 
+class QMenu;
 class QWidget;
 
 namespace zt {
 
 class CaptureView : public QObject {
  public:
-  explicit CaptureView(const ViewContext& v);
+  // `moreActions` adds other parts' items to the same menu.
+  explicit CaptureView(const ViewContext& v, std::function<void(QMenu*)> moreActions = {});
 
  private:
   void showMenu(QWidget* on, const QPoint& at);
@@ -24,6 +28,7 @@ class CaptureView : public QObject {
   void say(const QString& line);
 
   ViewContext v_;
+  std::function<void(QMenu*)> moreActions_;
 };
 
 }  // namespace zt

@@ -121,6 +121,14 @@ int HeadlessRecorder::prepare() {
                .arg(QDir::toNativeSeparators(options_.capture), why));
     });
   }
+  if (options_.scpi) {
+    scpi_ = std::make_unique<RecordScpi>(s, *options_.scpi, console_);
+    if (!scpi_->start(&error)) {
+      warn(error);
+      return kExitOutput;
+    }
+  }
+  if (options_.serveOnly) return kExitDone;  // no rows to write
   sink_ = MakeRowSink(so);
   GridRowTexts headings;
   for (int c = 0; c < kLogColumns; ++c) headings[c] = s.recorder().model()->header(c);
@@ -290,17 +298,19 @@ void HeadlessRecorder::startRecording() {
   if (phase_ == Phase::Done) return;
   const bool first = !recordingClock_.isValid();
   phase_ = Phase::Recording;
-  session_->recorder().setRecording(true);
+  // Serving alone, recording starts only when a client asks for it.
+  if (!options_.serveOnly) session_->recorder().setRecording(true);
   if (first) {
     recordingClock_.start();
     if (options_.durationS > 0) duration_.start(options_.durationS);
-    note(QStringLiteral("recording into %1").arg(outputText()));
+    note(options_.serveOnly ? QStringLiteral("serving the meter, writing no rows")
+                            : QStringLiteral("recording into %1").arg(outputText()));
   }
   console_.drawProgress();
 }
 
 void HeadlessRecorder::rowWritten(const LogRow& row) {
-  if (phase_ == Phase::Done) return;
+  if (phase_ == Phase::Done || !sink_) return;
   Recorder& recorder = session_->recorder();
   if (phase_ != Phase::Recording) {
     // A row the recorder wrote by itself while recording was off (the

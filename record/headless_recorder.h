@@ -24,6 +24,7 @@
 #include "meter_publishing.h"
 #include "meter_settings.h"
 #include "record_options.h"
+#include "record_scpi.h"
 #include "recorder.h"
 #include "row_sink.h"
 #include "run_console.h"
@@ -105,6 +106,7 @@ class HeadlessRecorder : public QObject {
   std::unique_ptr<Session> session_;
   std::unique_ptr<RowSink> sink_;
   std::unique_ptr<MeterPublishing> publishing_;  // --mqtt
+  std::unique_ptr<RecordScpi> scpi_;             // --scpi
   BrokerSeen broker_ = BrokerSeen::NotYet;
 
   Phase phase_ = Phase::Prepared;

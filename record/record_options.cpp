@@ -2,12 +2,14 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QHostAddress>
 
 #include <cmath>
 #include <iterator>
 #include <vector>
 
 #include "lang_man.h"
+#include "scpi_server.h"
 
 namespace zt {
 
@@ -38,6 +40,7 @@ enum class Opt {
   Capture,
   HaDiscovery,
   HaPrefix,
+  Scpi,
 };
 
 // Every option once: what QCommandLineParser is told and what --help lists,
@@ -91,6 +94,9 @@ constexpr OptionDef kOptions[] = {
      "message, sent again when Home Assistant says online)"},
     {Opt::HaPrefix, "Publishing", 0, "ha-prefix", "PREFIX",
      "Home Assistant's discovery prefix (default\nhomeassistant)"},
+    {Opt::Scpi, "Remote control", 0, "scpi", "[HOST:]PORT",
+     "serve SCPI commands on this TCP port (5025 by\nconvention; 0 picks a free one, named on standard\n"
+     "error), on 127.0.0.1 unless HOST is given. Without\n--out no rows are written: the meter is only served"},
 };
 
 QString LongName(const OptionDef& o) { return QStringLiteral("--") + QLatin1String(o.name); }
@@ -145,8 +151,9 @@ QString RecordSynopsis() {
   return QStringLiteral(
       "[--port PATH] [--count N] [--duration SECONDS] [--interval 0.5|1|2] "
       "[--profile FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] [--wait SECONDS] "
-      "[--mqtt URL [--mqtt-ca FILE] [--ha-discovery [--ha-prefix PREFIX]]] [--capture FILE] [--quiet] | --list-ports | "
-      "--help | --version");
+      "[--mqtt URL [--mqtt-ca FILE] [--ha-discovery [--ha-prefix PREFIX]]] [--capture FILE] [--scpi [HOST:]PORT] "
+      "[--quiet] | "
+      "--list-ports | --help | --version");
 }
 
 QString RecordHelpText() {
@@ -206,6 +213,7 @@ struct Gathered {
   bool version = false;
   bool listPorts = false;
   bool indexGiven = false;
+  bool outGiven = false;
   QString mqttCa;
   bool haDiscovery = false;
   QString haPrefix;  // empty: not given
@@ -258,6 +266,7 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
     case Opt::Out: {
       if (value.isEmpty()) return QStringLiteral("--out needs a file name, or - for standard output");
       o.out = value;
+      g.outGiven = true;
       if (value == QLatin1String("-")) {
         o.format = OutputFormat::JsonLines;
         break;
@@ -303,6 +312,14 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
         return QStringLiteral("--ha-prefix needs topic levels without '+', '#' or a leading '$', not '%1'").arg(value);
       g.haPrefix = value;
       break;
+    case Opt::Scpi: {
+      QHostAddress host;
+      quint16 port = 0;
+      if (!scpi::ParseListenAddress(value, &host, &port))
+        return QStringLiteral("--scpi needs [HOST:]PORT (a port from 0 to 65535, a numeric host), not '%1'").arg(value);
+      o.scpi = ScpiListen{host.toString(), port};
+      break;
+    }
   }
   return {};
 }
@@ -373,6 +390,10 @@ RecordCommand ParseRecordArguments(const QStringList& args) {
     o.mqtt->haDiscovery = g.haDiscovery;
     if (!g.haPrefix.isEmpty()) o.mqtt->haPrefix = g.haPrefix;
   }
+  // Serving alone: nothing is recorded, so nothing can end a recording.
+  o.serveOnly = o.scpi && !g.outGiven;
+  if (o.serveOnly && o.count) return fail(QStringLiteral("--count needs --out when --scpi serves alone"));
+  if (o.serveOnly && o.durationS > 0) return fail(QStringLiteral("--duration needs --out when --scpi serves alone"));
   if (g.help)
     r.action = RecordAction::ShowHelp;
   else if (g.version)

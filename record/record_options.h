@@ -16,6 +16,13 @@ class LangMan;
 // What --out names, by its extension; "-" is JSON lines on standard output.
 enum class OutputFormat { Csv, Xlsx, JsonLines };
 
+// --scpi: where the SCPI server listens.
+struct ScpiListen {
+  QString host;  // a numeric address ("127.0.0.1")
+  quint16 port = 0;
+  bool operator==(const ScpiListen&) const = default;
+};
+
 struct RecordOptions {
   QString port;                       // --port: this device instead of the lookup
   int count = 0;                      // --count: rows to write; 0 = no limit
@@ -33,6 +40,8 @@ struct RecordOptions {
   // --mqtt URL (with --mqtt-ca FILE in its caFile, --ha-discovery and
   // --ha-prefix in haDiscovery and haPrefix): publish to this broker.
   std::optional<BrokerConfig> mqtt;
+  std::optional<ScpiListen> scpi;  // --scpi [HOST:]PORT
+  bool serveOnly = false;          // --scpi without --out: no rows are written
   bool toStdout() const { return out == QLatin1String("-"); }
 };
 

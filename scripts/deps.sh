@@ -14,6 +14,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth imagemagick
   python3-openpyxl
+  python3-pyvisa python3-pyvisa-py lxi-tools  # real SCPI clients for the server's tests
   fonts-crosextra-carlito
   dpkg-dev file lintian desktop-file-utils appstream x11-utils
 )

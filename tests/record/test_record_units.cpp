@@ -55,6 +55,13 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("discovery under another prefix")
         << QStringList{"--ha-prefix", "lab/ha", "--ha-discovery", "--mqtt", "mqtt://h"} << int(A::Run)
         << "ha=1 haprefix=lab/ha";
+    QTest::newRow("SCPI alone serves only")
+        << QStringList{"--scpi", "5025"} << int(A::Run) << "scpi=127.0.0.1:5025 serveOnly=1";
+    QTest::newRow("SCPI with output records too")
+        << QStringList{"--scpi=0.0.0.0:6000", "--out", "x.csv", "--count", "5"} << int(A::Run)
+        << "scpi=0.0.0.0:6000 serveOnly=0 count=5";
+    QTest::newRow("SCPI on any free port, IPv6") << QStringList{"--scpi", "[::1]:0"} << int(A::Run) << "scpi=::1:0";
+    QTest::newRow("no SCPI") << QStringList{} << int(A::Run) << "scpi= serveOnly=0";
   }
 
   void accepted() {
@@ -83,6 +90,8 @@ class RecordUnitsTest : public QObject {
         {"ca", o.mqtt ? o.mqtt->caFile : QString()},
         {"ha", o.mqtt ? QString::number(int(o.mqtt->haDiscovery)) : QString()},
         {"haprefix", o.mqtt ? o.mqtt->haPrefix : QString()},
+        {"scpi", o.scpi ? o.scpi->host + QLatin1Char(':') + QString::number(o.scpi->port) : QString()},
+        {"serveOnly", QString::number(int(o.serveOnly))},
     };
     for (const QString& pair : check.split(u' ', Qt::SkipEmptyParts)) {
       const QString key = pair.section(u'=', 0, 0);
@@ -128,6 +137,13 @@ class RecordUnitsTest : public QObject {
         << QStringList{"--mqtt", "mqtt://h", "--ha-discovery", "--ha-prefix", "ha/#"} << "--ha-prefix";
     QTest::newRow("discovery prefix empty level")
         << QStringList{"--mqtt", "mqtt://h", "--ha-discovery", "--ha-prefix", "ha//x"} << "'ha//x'";
+    QTest::newRow("SCPI port too large") << QStringList{"--scpi", "70000"} << "--scpi needs [HOST:]PORT";
+    QTest::newRow("SCPI host name") << QStringList{"--scpi", "lab:5025"} << "'lab:5025'";
+    QTest::newRow("SCPI without port") << QStringList{"--scpi", "127.0.0.1"} << "--scpi";
+    QTest::newRow("count while serving alone")
+        << QStringList{"--scpi", "5025", "--count", "3"} << "--count needs --out";
+    QTest::newRow("duration while serving alone")
+        << QStringList{"--scpi", "0", "--duration", "3"} << "--duration needs --out";
   }
 
   void refused() {
