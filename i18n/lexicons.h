@@ -167,12 +167,12 @@ enum : int {
   kMqttNotAuthorised,
   kPublishHaDiscovery,  // the publishing dialogue: Home Assistant's discovery on/off
   kSimulatedMeter,      // memo line: the port just opened is a simulated meter's; %1 the port
-  kScpiServe,        // the memo's context menu: the SCPI server on or off; %1 where it listens
-  kScpiListening,    // %1 where it listens
-  kScpiListenError,  // %1 where it would listen, %2 the system's reason
-  kScpiClient,       // %1 the client's address and port
-  kScpiStopped,      //
-  kScpiSaveError,    // %1 file, %2 the system's reason
+  kScpiServe,           // the memo's context menu: the SCPI server on or off; %1 where it listens
+  kScpiListening,       // %1 where it listens
+  kScpiListenError,     // %1 where it would listen, %2 the system's reason
+  kScpiClient,          // %1 the client's address and port
+  kScpiStopped,         //
+  kScpiSaveError,       // %1 file, %2 the system's reason
   kCount
 };
 }  // namespace msg
