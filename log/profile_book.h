@@ -103,7 +103,7 @@ class ProfileBook : public QObject {
   // The profile table's cells for a record shown in grid row `row`.
   GridRowTexts tableRow(const ProfileRecord& record, int row) const;
   // The record the editor and the meter's settings make now.
-  ProfileRecord EditorRecord() const;
+  ProfileRecord editorRecord() const;
 
  public slots:
   // The editor's values, pushed by the view on every edit.
@@ -163,8 +163,8 @@ class ProfileBook : public QObject {
   void setCount(std::int32_t count, int maximum);
   void emitNumber();
   void setNames(const QVector<ProfileRecord>& records);
-  void ReportProfileProblems(const QStringList& problems);
-  void ReportProfileError();
+  void reportProfileProblems(const QStringList& problems);
+  void reportProfileError();
 
   SettingsStore* store_ = nullptr;
   const Lexicons* lex_;

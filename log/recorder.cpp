@@ -344,13 +344,21 @@ void Recorder::clear() {
   emit cleared();
 }
 
-void Recorder::setMode(int item) {
-  if (item != static_cast<int>(Mode::SinglePart) && item != static_cast<int>(Mode::MultiPart)) return;
-  mode_ = static_cast<Mode>(item);
+std::optional<Recorder::Mode> Recorder::ModeOfItem(int item) {
+  switch (item) {
+    case static_cast<int>(Mode::SinglePart): return Mode::SinglePart;
+    case static_cast<int>(Mode::MultiPart): return Mode::MultiPart;
+    default: return std::nullopt;
+  }
+}
+
+void Recorder::setMode(Mode mode) {
+  if (!ModeOfItem(static_cast<int>(mode))) return;
+  mode_ = mode;
   stop();
   emit logEnded(LogEnd::ModeChanged);
   setGridEnabled(true);
-  emit modeChanged(item);
+  emit modeChanged(mode);
   multiGridReady_ = false;
   if (multiPart()) {
     QString error;
@@ -387,7 +395,7 @@ void Recorder::languageChanged() {
 
 Recorder::Restored Recorder::restoreLog(Mode mode, const std::vector<LogModel::StoredRow>& rows, int lastPosition) {
   Restored done;
-  if (mode != mode_) setMode(static_cast<int>(mode));
+  if (mode != mode_) setMode(mode);
   askAgain();
   const bool multi = multiPart();
   if (multi) {
@@ -426,13 +434,13 @@ Recorder::Restored Recorder::restoreLog(Mode mode, const std::vector<LogModel::S
 
 // ---------------------------------------------------------------- export
 
-int Recorder::ExportRows() const {
+int Recorder::exportRows() const {
   const bool logReady = lastReading_ && lastReading_->settings.LogReady == 1;
   return ExportRowCount(logReady, multiPart(), logPosition_, book_->profileCount());
 }
 
 ExportSnapshot Recorder::exportSnapshot() {
-  const int rows = ExportRows();
+  const int rows = exportRows();
   if (lastReading_ && lastReading_->settings.LogReady == 1 && multiPart()) logPosition_ = book_->profileCount() + 1;
   ExportSnapshot snap = ExportSnapshot::Capture(model_, rows);
   snap.setStatistics(statisticsTable());

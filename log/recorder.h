@@ -1,6 +1,6 @@
 #pragma once
 // The recorder: the log grid and what goes into it. It owns the log model,
-// LogPosition, the start position (SE1), the single- or multi-part mode
+// the position the next row goes to, the start position (SE1), the mode
 // (CBox10), recording (SP1) and the multi-part table. It takes each
 // displayed reading as a value, sorts it with the profile book's reference
 // and offers it to the log; it never reads a widget. The view binds its
@@ -71,6 +71,9 @@ class Recorder : public QObject {
   static constexpr int kMaxPosition = 100000;               // the last position of the single-part log (SE1's maximum)
   static constexpr int kLogGridRows = 16;                   // the empty log: heading row and 15 rows
   enum class Mode : int { SinglePart = 0, MultiPart = 1 };  // items of CBox10
+  Q_ENUM(Mode)
+  // The mode of an item of CBox10; none for an index that is not an item.
+  static std::optional<Mode> ModeOfItem(int item);
 
   // The recorder works with `book` (the reference, the profile count and
   // number, the records of the multi-part table) and keeps it told of the
@@ -94,13 +97,13 @@ class Recorder : public QObject {
   // ---- state
   LogModel* model() { return &model_; }
   const LogModel& model() const { return model_; }
-  std::int32_t logPosition() const { return logPosition_; }  // LogPosition: the row after the last written
+  std::int32_t logPosition() const { return logPosition_; }  // the row after the last one written
   int startPosition() const { return startPosition_; }       // SE1
   Mode mode() const { return mode_; }
   bool multiPart() const { return mode_ == Mode::MultiPart; }
   bool recording() const { return recording_; }            // SP1 down
-  bool multiGridReady() const { return multiGridReady_; }  // MultiGridReady
-  bool logFull() const { return logFull_; }                // LogFull: row 100,000 written
+  bool multiGridReady() const { return multiGridReady_; }  // the measurement table is built
+  bool logFull() const { return logFull_; }                // the last row, 100,000, is written
   bool gridEnabled() const { return gridEnabled_; }        // SG takes clicks
   // SGSelectCell: in single-part mode cells are selected only while recording.
   bool cellSelectable() const { return !(mode_ == Mode::SinglePart && !recording_); }
@@ -124,10 +127,10 @@ class Recorder : public QObject {
   // A group's name in that table: the log's, or a profile's number and name.
   QString groupName(int group) const;
 
-  // ExportRows: the rows an export copies, the heading row included.
-  int ExportRows() const;
+  // exportRows: the rows an export copies, the heading row included.
+  int exportRows() const;
   // The export's copy of those rows, with the statistics; in multi-part
-  // mode LogPosition becomes ProfileCount + 1 as it does.
+  // mode the log position becomes ProfileCount + 1 as it does.
   ExportSnapshot exportSnapshot();
 
   // ---- routines
@@ -153,14 +156,14 @@ class Recorder : public QObject {
   // A displayed, awake RLC reading: sorted (verdict), then offered to the
   // log when exactly one of recording and hold is on.
   void takeReading(const zt::MeterReading& reading);
-  void setRecording(bool on);           // SP1 clicked
-  void stop();                          // recording stopped without SP1's click (the export)
-  void clear();                         // B5 "Очистка" (single-part mode only)
-  void setMode(int item);               // CBox10: 0 single part, 1 multi part
-  void logOnDemand();                   // the space bar
-  void setStartPosition(int position);  // SE1
-  void gridClicked(int row, int col);   // mouse released on a grid cell (col -1: outside the columns)
-  void languageChanged();               // headings follow; rows stay
+  void setRecording(bool on);             // SP1 clicked
+  void stop();                            // recording stopped without SP1's click (the export)
+  void clear();                           // B5 "Очистка" (single-part mode only)
+  void setMode(zt::Recorder::Mode mode);  // CBox10 (the view turns its item into a Mode)
+  void logOnDemand();                     // the space bar
+  void setStartPosition(int position);    // SE1
+  void gridClicked(int row, int col);     // mouse released on a grid cell (col -1: outside the columns)
+  void languageChanged();                 // headings follow; rows stay
   // The operator's answer to writeOverAsked (ignored when no question is open).
   void answerWriteOver(zt::WriteOverAnswer answer);
 
@@ -171,7 +174,7 @@ class Recorder : public QObject {
   // enables or disables the hold button with it).
   void recordingChanged(bool on, bool byOperator);
   void gridEnabledChanged(bool enabled);
-  void modeChanged(int item);
+  void modeChanged(zt::Recorder::Mode mode);
   void startPositionChanged(int position);
   // A row was written at a grid row the log moves to (scroll it into view).
   void currentRowChanged(int gridRow);

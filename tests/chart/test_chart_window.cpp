@@ -237,7 +237,7 @@ class TestChartWindow : public QObject {
 
     // Two profiles in a file: 4.7 kΩ at 1 %, and "below 2.2 kΩ".
     const QString file = data.filePath(QStringLiteral("parts.hex1"));
-    ProfileRecord r = s.book().EditorRecord();
+    ProfileRecord r = s.book().editorRecord();
     r.ProfileName = QStringLiteral("R4k7");
     r.PrimaryKind = kPrimaryR;
     r.PrimaryUnit = 1;

@@ -181,7 +181,7 @@ class TestJournal : public QObject {
       Rig rig(folder.path());
       rig.journal.restore();
       rig.openProfiles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, file);
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
       rig.rec.setRecording(true);
       for (const int n : {2, 3, 2}) {  // profile 2 measured again
         rig.book.setCurrentNumber(n);
@@ -293,7 +293,7 @@ class TestJournal : public QObject {
     rig.journal.restore();
     rig.openProfiles({QStringLiteral("A"), QStringLiteral("B")});
     if (how == u"edit") {
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
       rig.rec.setRecording(true);
       rig.rec.takeReading(Reading());
       rig.rec.setRecording(false);
@@ -315,7 +315,7 @@ class TestJournal : public QObject {
     if (how == u"clear")
       rig.rec.clear();
     else if (how == u"mode")
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
     else
       QVERIFY(rig.book.insert());
 
@@ -349,7 +349,7 @@ class TestJournal : public QObject {
       Rig rig(folder.path());
       rig.journal.restore();
       rig.openProfiles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
       rig.rec.setRecording(true);
       for (const int n : {2, 3}) {
         rig.book.setCurrentNumber(n);
