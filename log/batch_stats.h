@@ -164,6 +164,8 @@ class BatchStats {
   ToleranceLimits limits(int group) const;
 
   BatchSummary summary(int group) const;
+  // The rows of a group (what summary(group).count says, without the rest).
+  int count(int group) const;
   // Every group's counts together.
   BatchSummary total() const;
   // The groups that hold rows, in ascending order.

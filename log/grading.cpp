@@ -19,17 +19,20 @@ bool SideReadable(const PreparedSide& s) {
 }  // namespace
 
 ToleranceReadings ToleranceReadingsOf(const MeterReading& reading) {
-  return {static_cast<double>(reading.testFreqHz),     reading.settings.CircuitSeries, reading.values.ReadingR,
-          reading.values.ReadingX,  reading.values.ParallelR,       reading.values.ParallelX};
+  return {static_cast<double>(reading.testFreqHz),
+          reading.settings.CircuitSeries,
+          reading.values.ReadingR,
+          reading.values.ReadingX,
+          reading.values.ParallelR,
+          reading.values.ParallelX};
 }
 
 GradeRule::GradeRule(const std::vector<Reference>& profiles, QChar sep) {
   profileCount_ = static_cast<int>(profiles.size());
-  names_.reserve(profiles.size());
+  profiles_ = profiles;
   for (int i = 0; i < profileCount_; ++i) {
     const Reference& ref = profiles[static_cast<std::size_t>(i)];
     const int number = i + 1;
-    names_.push_back(ref.name);
     const ToleranceSide primary{ref.primary.toleranceOn, ref.primary.toleranceText, ref.primary.kind,
                                 ref.primary.unitIndex, ref.primary.nominalText};
     const ToleranceSide secondary{ref.secondary.toleranceOn, ref.secondary.toleranceText, ref.secondary.kind,
@@ -92,8 +95,38 @@ std::vector<int> GradeRule::binNumbers() const {
   return n;
 }
 
+const Reference* GradeRule::reference(int number) const {
+  return number >= 1 && number <= profileCount_ ? &profiles_[static_cast<std::size_t>(number - 1)] : nullptr;
+}
+
 QString GradeRule::profileName(int number) const {
-  return number >= 1 && number <= profileCount_ ? names_[static_cast<std::size_t>(number - 1)] : QString();
+  const Reference* r = reference(number);
+  return r ? r->name : QString();
+}
+
+GradeBin GradeRule::binOf(const Grade& grade) const {
+  return {grade.bin, grade.bin > 0 ? profileName(grade.bin) : BinWord(grade.bin)};
+}
+
+QString BinWord(int index) {
+  if (index == kBinOut) return QStringLiteral("OUT");
+  if (index == kBinAux) return QStringLiteral("AUX");
+  return {};
+}
+
+TestConditions TestConditionsOf(const MeterSettings& s) { return {s.FreqCode, s.FreqAuto, s.LevelCode, s.LevelAuto}; }
+
+std::vector<int> ProfilesUnderOtherConditions(const std::vector<int>& numbers,
+                                              const std::vector<TestConditions>& byNumber) {
+  std::vector<int> other;
+  const auto at = [&](int n) -> const TestConditions* {
+    return n >= 1 && n <= static_cast<int>(byNumber.size()) ? &byNumber[static_cast<std::size_t>(n - 1)] : nullptr;
+  };
+  const TestConditions* first = numbers.empty() ? nullptr : at(numbers.front());
+  if (!first) return other;
+  for (const int n : numbers)
+    if (const TestConditions* c = at(n); c && !(*c == *first)) other.push_back(n);
+  return other;
 }
 
 }  // namespace zt

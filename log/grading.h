@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "meter_reading.h"
+#include "meter_settings.h"
 #include "reference.h"
 #include "tolerance.h"
 
@@ -24,6 +25,16 @@ namespace zt {
 // Bin indices: a profile's number (1-based), or one of these.
 inline constexpr int kBinOut = 0;
 inline constexpr int kBinAux = -1;
+
+// A row's bin as it leaves the program (JSON lines, the journal, MQTT): the
+// index and the profile's name, or the fixed words "OUT" and "AUX".
+struct GradeBin {
+  int index = kBinOut;
+  QString name;
+  bool operator==(const GradeBin&) const = default;
+};
+// "OUT", "AUX" (fixed words, whatever the language), "" for a profile's bin.
+QString BinWord(int index);
 
 // Why a profile is no bin.
 enum class GradeSkip : std::uint8_t {
@@ -68,6 +79,10 @@ class GradeRule {
   const std::vector<SkippedProfile>& skipped() const { return skipped_; }
   // The name of profile `number` ("" for OUT, AUX or a number not in the file).
   QString profileName(int number) const;
+  // Profile `number` as it was read (nullptr for a number not in the file).
+  const Reference* reference(int number) const;
+  // The bin of a grade as it leaves the program.
+  GradeBin binOf(const Grade& grade) const;
 
  private:
   struct Bin {
@@ -76,10 +91,22 @@ class GradeRule {
     Reference reference;
   };
   std::vector<Bin> bins_;
-  std::vector<QString> names_;  // every profile's name, by number - 1
+  std::vector<Reference> profiles_;  // every profile, by number - 1
   std::vector<SkippedProfile> skipped_;
   int profileCount_ = 0;
 };
+
+// The test conditions a profile was stored with: the frequency and the level
+// (codes and their automatic flags) of its meter settings.
+struct TestConditions {
+  std::uint8_t FreqCode = 0, FreqAuto = 0, LevelCode = 0, LevelAuto = 0;
+  bool operator==(const TestConditions&) const = default;
+};
+TestConditions TestConditionsOf(const MeterSettings& settings);
+// The profiles (numbers, of `numbers`) whose conditions differ from those of
+// the first of them; empty when they all agree.
+std::vector<int> ProfilesUnderOtherConditions(const std::vector<int>& numbers,
+                                              const std::vector<TestConditions>& byNumber);
 
 // The readings a check compares, from a displayed reading.
 ToleranceReadings ToleranceReadingsOf(const MeterReading& reading);

@@ -180,8 +180,9 @@ std::int32_t ProfileBook::RestoreProfileFile(const QString& path) {
   }
   reportProfileProblems(io.problems);
   setCount(count, count + 1);
-  if (!multiPart() && !LoadProfileNames()) return 0;
-  return 1;
+  const bool ok = multiPart() || LoadProfileNames();
+  emit profilesChanged();
+  return ok ? 1 : 0;
 }
 
 bool ProfileBook::ReadProfile(int n) {
@@ -196,13 +197,26 @@ bool ProfileBook::ReadProfile(int n) {
   loaded_ = n;
   emit referenceLoaded(reference_);
   emit referenceChanged(reference_);
+  emit settingsRead(SettingsToSend(r));
+  return true;
+}
+
+MeterSettings ProfileBook::SettingsToSend(const ProfileRecord& r) {
   MeterSettings s = r.Settings;
   if (s.SourceCode > 1) s.SourceCode = 0;
   s.Reserved = 0;
   // Hold on stops the meter's readings: it is sent only when the record says
   // so as the editor writes it, never from a stray bit of a damaged record.
   if (s.Hold != 1 || !SettingsPlausible(r.Settings)) s.Hold = 0;
-  emit settingsRead(s);
+  return s;
+}
+
+bool ProfileBook::sendProfileSettings(int n) {
+  if (path_.isEmpty() || n < 1 || n > count_) return false;
+  ProfileRecord r;
+  const ProfileIo io = ProfileFile(path_).readRecord(n, r);
+  if (!io.ok) return false;
+  emit settingsRead(SettingsToSend(r));
   return true;
 }
 
@@ -381,6 +395,7 @@ bool ProfileBook::store() {
     setCount(count, count + 1);
   }
   if (!showTable(number_ == count_ ? 0 : number_ - 1)) reportProfileError();
+  emit profilesChanged();
   return true;
 }
 
@@ -396,6 +411,7 @@ bool ProfileBook::insert() {
   }
   setCount(count, count + 1);
   if (!showTable(0)) reportProfileError();
+  emit profilesChanged();
   return true;
 }
 
@@ -412,6 +428,7 @@ bool ProfileBook::remove() {
   // SE2 keeps its range and the editor its values.
   setCount(count, maximum_);
   if (!showTable(0)) reportProfileError();
+  emit profilesChanged();
   return true;
 }
 

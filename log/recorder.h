@@ -10,12 +10,14 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "batch_stats.h"
 #include "export_snapshot.h"
 #include "format.h"
+#include "grading.h"
 #include "grid_row.h"
 #include "lexicons.h"
 #include "log_model.h"
@@ -41,6 +43,22 @@ struct LogRow {
   // keeps the mark (and its colour) its grid row had before.
   LogModel::RowMark mark = LogModel::RowMark::None;
   std::int32_t markVerdict = 0;
+  // Grading: the bin the part went to (its reject column shows the bin's name).
+  std::optional<GradeBin> bin;
+};
+
+// The counts per bin while grading: one row per bin (in file order), then
+// AUX and OUT.
+struct GradeCountRow {
+  int bin = kBinOut;
+  QString name;    // the profile's name, or the words for AUX and OUT
+  QString limits;  // the profile's primary and secondary reference as the profile table writes them
+  int count = 0;
+  double percent = 0;  // of all graded parts (0 while there are none)
+};
+struct GradeCounts {
+  std::vector<GradeCountRow> rows;
+  int total = 0;
 };
 
 // Why the rows of the log went away: "Очистка", another mode chosen, or the
@@ -68,9 +86,10 @@ class Recorder : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kMaxPosition = 100000;               // the last position of the single-part log (SE1's maximum)
-  static constexpr int kLogGridRows = 16;                   // the empty log: heading row and 15 rows
-  enum class Mode : int { SinglePart = 0, MultiPart = 1 };  // items of CBox10
+  static constexpr int kMaxPosition = 100000;  // the last position of the single-part log (SE1's maximum)
+  static constexpr int kLogGridRows = 16;      // the empty log: heading row and 15 rows
+  // Items of CBox10. Grading is the single-part log whose parts go into bins.
+  enum class Mode : int { SinglePart = 0, MultiPart = 1, Grading = 2 };
   Q_ENUM(Mode)
   // The mode of an item of CBox10; none for an index that is not an item.
   static std::optional<Mode> ModeOfItem(int item);
@@ -101,6 +120,18 @@ class Recorder : public QObject {
   int startPosition() const { return startPosition_; }       // SE1
   Mode mode() const { return mode_; }
   bool multiPart() const { return mode_ == Mode::MultiPart; }
+  bool grading() const { return mode_ == Mode::Grading; }
+  // The bins of the current profile file (kept while grading).
+  const GradeRule& gradeRule() const { return rule_; }
+  // The latest reading's grade (while grading).
+  const std::optional<Grade>& lastGrade() const { return lastGrade_; }
+  // The counts per bin of the rows the log holds.
+  GradeCounts gradeCounts() const;
+  // A bin's name as the grid shows it: the profile's name, or the words for
+  // AUX and OUT in the language in use.
+  QString binText(int bin) const;
+  // The statistics group of a bin: its number, AUX and OUT after every profile.
+  static int GroupOfBin(int bin);
   bool recording() const { return recording_; }            // SP1 down
   bool multiGridReady() const { return multiGridReady_; }  // the measurement table is built
   bool logFull() const { return logFull_; }                // the last row, 100,000, is written
@@ -150,7 +181,10 @@ class Recorder : public QObject {
     std::vector<int> positions;  // the rows put back
     int outside = 0;             // rows with no place in the grid
   };
-  Restored restoreLog(Mode mode, const std::vector<LogModel::StoredRow>& rows, int lastPosition);
+  // A graded log brings the bins of its rows (by position), which the counts
+  // start from.
+  Restored restoreLog(Mode mode, const std::vector<LogModel::StoredRow>& rows, int lastPosition,
+                      const std::map<int, GradeBin>& bins = {});
 
  public slots:
   // A displayed, awake RLC reading: sorted (verdict), then offered to the
@@ -170,6 +204,10 @@ class Recorder : public QObject {
  signals:
   // The latest reading's sorting (the panel's colour).
   void verdict(const zt::Verdict& verdict);
+  // While grading: the latest reading's bin and its name as shown.
+  void graded(const zt::Grade& grade, const QString& binText);
+  // The counts per bin changed (a row, an emptied log, other bins).
+  void gradeCountsChanged();
   // SP1 up or down. `byOperator`: SP1's own click behaviour ran (the view
   // enables or disables the hold button with it).
   void recordingChanged(bool on, bool byOperator);
@@ -216,10 +254,16 @@ class Recorder : public QObject {
     QDateTime when;
     MeterReading reading;
     Verdict verdict;
+    std::optional<Grade> grade;
   };
 
   bool AppendLogRow(const QDateTime& when);
-  void writeRow(int p, const QDateTime& when, const MeterReading& reading, const Verdict& v);
+  void writeRow(int p, const QDateTime& when, const MeterReading& reading, const Verdict& v,
+                const std::optional<Grade>& grade);
+  // The bins built again from the current file (while grading); what cannot
+  // be a bin, and profiles measured under other conditions, are told once.
+  void rebuildGrading();
+  void tellGrading();
   // Whether the row at `p` may be written now; false when it waits for the
   // operator or was refused.
   bool mayWrite(int p, const QDateTime& when);
@@ -257,6 +301,10 @@ class Recorder : public QObject {
   WriteOver writeOver_ = WriteOver::Ask;
   std::optional<Pending> pending_;
   std::optional<MeterReading> lastReading_;
+  GradeRule rule_;
+  std::vector<ProfileRecord> gradeRecords_;  // the file's profiles the bins were built from
+  std::optional<Grade> lastGrade_;
+  QString gradingTold_;  // the last message about the bins (not repeated)
 };
 
 }  // namespace zt
