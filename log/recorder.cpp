@@ -362,7 +362,6 @@ void Recorder::logOnDemand() {
 
 void Recorder::setRecording(bool on) {
   if (on && multiPart()) PrepareMultiGrid();
-  if (on && grading() && !recording_) book_->sendProfileSettings(book_->currentNumber());
   setRecordingState(on, true);
   setGridEnabled(!on);
 }
@@ -505,7 +504,7 @@ ExportSnapshot Recorder::exportSnapshot() {
   const int rows = exportRows();
   if (lastReading_ && lastReading_->settings.LogReady == 1 && multiPart()) logPosition_ = book_->profileCount() + 1;
   ExportSnapshot snap = ExportSnapshot::Capture(model_, rows);
-  snap.setStatistics(statisticsTable());
+  snap.setStatistics(grading() ? gradingTable() : statisticsTable());
   snap.setDecimalSeparator(sep_.decimal.isEmpty() ? QChar(u'.') : sep_.decimal.front());
   // The same rows as numbers, from the readings the statistics keep (rows
   // put back from the journal have their texts only, and no numbers).
@@ -587,6 +586,22 @@ void Recorder::tellGrading() {
   if (text.isEmpty() || text == gradingTold_) return;
   gradingTold_ = text;
   emit notice(NoticeLevel::Warning, text);
+}
+
+StatsTable Recorder::gradingTable() const {
+  const GradeCounts c = gradeCounts();
+  StatsTable t;
+  t.columnNames = {lex().D4[msg::kGradeCountsLimits], lex().D4[msg::kGradeCountsCount],
+                   lex().D4[msg::kGradeCountsPercent]};
+  const auto percent = [this](double p) { return StatsCell{FormatFixed(p, 4, 1, false, sep_), p}; };
+  for (const GradeCountRow& r : c.rows) {
+    t.rowNames << r.name;
+    t.cells.push_back({StatsCell{r.limits}, StatsCell{QString::number(r.count), double(r.count)}, percent(r.percent)});
+  }
+  t.rowNames << lex().D4[msg::kGradeCountsTotal];
+  t.cells.push_back(
+      {StatsCell{}, StatsCell{QString::number(c.total), double(c.total)}, percent(c.total > 0 ? 100 : 0)});
+  return t;
 }
 
 GradeCounts Recorder::gradeCounts() const {

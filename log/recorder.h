@@ -127,6 +127,9 @@ class Recorder : public QObject {
   const std::optional<Grade>& lastGrade() const { return lastGrade_; }
   // The counts per bin of the rows the log holds.
   GradeCounts gradeCounts() const;
+  // The same as a table, one row per bin and the total (limits, parts,
+  // percent): the workbook's "Statistics" sheet while grading.
+  StatsTable gradingTable() const;
   // A bin's name as the grid shows it: the profile's name, or the words for
   // AUX and OUT in the language in use.
   QString binText(int bin) const;

@@ -36,6 +36,8 @@ enum class Opt {
   Mqtt,
   MqttCa,
   Capture,
+  // Grading.
+  Grade,
 };
 
 // Every option once: what QCommandLineParser is told and what --help lists,
@@ -84,6 +86,10 @@ constexpr OptionDef kOptions[] = {
      "for up to 3 seconds"},
     {Opt::MqttCa, "Publishing", 0, "mqtt-ca", "FILE",
      "the certificate authority that signed an mqtts://\nbroker's certificate (default: the system's)"},
+    // Grading.
+    {Opt::Grade, "What to record", 0, "grade", "FILE",
+     "grade every part into the bins of this .hex1 file\n(each profile a bin, then AUX and OUT); --index\n"
+     "picks the profile whose settings are sent (default 1).\nThe counts per bin are told at the end"},
 };
 
 QString LongName(const OptionDef& o) { return QStringLiteral("--") + QLatin1String(o.name); }
@@ -137,7 +143,8 @@ bool Seconds(const QString& text, double lo, double* out) {
 QString RecordSynopsis() {
   return QStringLiteral(
       "[--port PATH] [--count N] [--duration SECONDS] [--interval 0.5|1|2] "
-      "[--profile FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] [--wait SECONDS] "
+      "[--profile FILE.hex1 [--index N] | --grade FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] "
+      "[--wait SECONDS] "
       "[--mqtt URL [--mqtt-ca FILE]] [--capture FILE] [--quiet] | --list-ports | --help | --version");
 }
 
@@ -235,6 +242,10 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
     case Opt::Profile:
       if (value.isEmpty()) return QStringLiteral("--profile needs a file");
       o.profile = value;
+      break;
+    case Opt::Grade:
+      if (value.isEmpty()) return QStringLiteral("--grade needs a file");
+      o.grade = value;
       break;
     case Opt::Index:
       if (!WholeNumber(value, 1, kMaxRows, &o.index))
@@ -345,7 +356,10 @@ RecordCommand ParseRecordArguments(const QStringList& args) {
   }
 
   RecordOptions& o = r.options;
-  if (g.indexGiven && o.profile.isEmpty()) return fail(QStringLiteral("--index needs --profile"));
+  if (g.indexGiven && o.profile.isEmpty() && o.grade.isEmpty())
+    return fail(QStringLiteral("--index needs --profile or --grade"));
+  if (!o.profile.isEmpty() && !o.grade.isEmpty())
+    return fail(QStringLiteral("--profile and --grade exclude each other (grading sorts against every profile)"));
   if (!g.mqttCa.isEmpty()) {
     if (!o.mqtt) return fail(QStringLiteral("--mqtt-ca needs --mqtt"));
     if (!o.mqtt->tls) return fail(QStringLiteral("--mqtt-ca needs an mqtts:// broker"));

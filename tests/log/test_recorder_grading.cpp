@@ -59,10 +59,7 @@ struct GradingFixture : RecorderFixture {
 };
 
 const std::vector<Bin> kBins{
-    {"A", "1%", "100"},
-    {"B", "5%", "100"},
-    {"C", "1%", "200"},
-    {"D", "", "300"},  // tolerance off: no bin
+    {"A", "1%", "100"}, {"B", "5%", "100"}, {"C", "1%", "200"}, {"D", "", "300"},  // tolerance off: no bin
 };
 
 }  // namespace
@@ -86,10 +83,14 @@ void TestRecorderGrading::partsGoIntoBins_data() {
   QTest::addColumn<int>("bin");
   QTest::addColumn<QString>("mark");  // column 7
   QTest::addColumn<QString>("paint");
-  QTest::newRow("within 1% of 100") << 100.5 << 1 << "A" << "g..";
-  QTest::newRow("within 5% of 100") << 104.0 << 2 << "B" << "g..";
-  QTest::newRow("within 1% of 200") << 201.0 << 3 << "C" << "g..";
-  QTest::newRow("none: OUT") << 150.0 << kBinOut << "OUT" << "rr.";
+  QTest::newRow("within 1% of 100") << 100.5 << 1 << "A"
+                                    << "g..";
+  QTest::newRow("within 5% of 100") << 104.0 << 2 << "B"
+                                    << "g..";
+  QTest::newRow("within 1% of 200") << 201.0 << 3 << "C"
+                                    << "g..";
+  QTest::newRow("none: OUT") << 150.0 << kBinOut << "OUT"
+                             << "rr.";
 }
 
 void TestRecorderGrading::partsGoIntoBins() {
@@ -131,6 +132,14 @@ void TestRecorderGrading::countsFollowTheLog() {
   const StatsTable t = fx.rec.statisticsTable();
   QCOMPARE(t.columnNames, QStringList({QStringLiteral("Все профили"), "A", "B", "C", "OUT"}));
   QCOMPARE(t.cell(static_cast<int>(StatsRow::Count), 1).number, 2.0);
+  // The workbook's sheet while grading: a row per bin and the total.
+  const StatsTable g = fx.rec.gradingTable();
+  QCOMPARE(g.rowNames, QStringList({"A", "B", "C", "AUX", "OUT", QStringLiteral("Всего")}));
+  QCOMPARE(g.cell(0, 0).text, QStringLiteral("R 1% 100Ом"));
+  QCOMPARE(g.cell(0, 1).number, 2.0);
+  QCOMPARE(g.cell(0, 2).text, QStringLiteral("40.0"));
+  QCOMPARE(g.cell(5, 1).number, 5.0);
+  QCOMPARE(fx.rec.exportSnapshot().statistics()->rowNames, g.rowNames);
 
   // A row written again replaces its part: row 2 (B) measured again as C.
   fx.rec.setStartPosition(2);
@@ -168,7 +177,7 @@ void TestRecorderGrading::storedProfileChangesTheBins() {
   fx.rec.setRecording(true);
   fx.measure(300.0);
   QCOMPARE(fx.rows.back().bin->index, kBinOut);
-  fx.book.step(4);  // profile D
+  fx.book.step(4);                      // profile D
   QCOMPARE(fx.rec.startPosition(), 2);  // reading a bin's profile leaves the running log where it is
   fx.setPrimary(QStringLiteral("2%"), QStringLiteral("300"));
   QVERIFY(fx.book.store());
@@ -186,10 +195,11 @@ void TestRecorderGrading::selectedProfilesSettingsSent() {
   QSignalSpy sent(&fx.book, &ProfileBook::settingsRead);
   fx.rec.setMode(Recorder::Mode::Grading);
   QCOMPARE(sent.size(), 1);
-  fx.rec.setRecording(true);  // and again as grading starts
-  QCOMPARE(sent.size(), 2);
-  fx.rec.setRecording(true);  // already recording: nothing
-  QCOMPARE(sent.size(), 2);
+  MeterSettings expected;
+  expected.FreqCode = 3;
+  QCOMPARE(sent.at(0).at(0).value<MeterSettings>().FreqCode, expected.FreqCode);
+  fx.rec.setRecording(true);  // recording sends nothing more: the meter has them
+  QCOMPARE(sent.size(), 1);
   QCOMPARE(fx.book.reference(), editor);  // the editor is left as it is
 }
 
