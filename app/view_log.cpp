@@ -139,7 +139,7 @@ void LogView::bindBand() {
   connect(recorder, &Recorder::modeChanged, this, [this](Recorder::Mode mode) {
     const QSignalBlocker block(v_.ui->CBox10);
     v_.ui->CBox10->setCurrentIndex(static_cast<int>(mode));
-    v_.ui->B5->setEnabled(mode == Recorder::Mode::SinglePart);
+    v_.ui->B5->setEnabled(Recorder::RunningLog(mode));
   });
   connect(recorder, &Recorder::startPositionChanged, this, [this](int position) {
     const QSignalBlocker block(v_.ui->SE1);

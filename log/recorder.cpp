@@ -422,6 +422,7 @@ void Recorder::gridClicked(int row, int col) {
 }
 
 void Recorder::languageChanged() {
+  if (grading()) emit gradeCountsChanged();  // the words for AUX, OUT and the limits
   if (!multiPart()) {
     setHeadings(logHeadings());
   } else if (multiGridReady_) {

@@ -135,6 +135,9 @@ class Recorder : public QObject {
   QString binText(int bin) const;
   // The statistics group of a bin: its number, AUX and OUT after every profile.
   static int GroupOfBin(int bin);
+  // Whether a mode keeps a running log ("Очистка" empties it): single part
+  // and grading, not the multi-part table.
+  static bool RunningLog(Mode mode) { return mode != Mode::MultiPart; }
   bool recording() const { return recording_; }            // SP1 down
   bool multiGridReady() const { return multiGridReady_; }  // the measurement table is built
   bool logFull() const { return logFull_; }                // the last row, 100,000, is written

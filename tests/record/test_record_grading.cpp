@@ -148,7 +148,8 @@ class RecordGradingTest : public QObject {
     }
     QVERIFY2(err.contains(QStringLiteral("bin 1 R1k 1% (R 1% 1kΩ): %1 (").arg(counts[1])), qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("graded: 15")), qPrintable(err));
-    QVERIFY2(err.contains(QStringLiteral("Profile 5 \"off\" is no bin: the primary tolerance is off.")), qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("Profile 5 \"off\" is no bin: the primary tolerance is off.")),
+             qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("Profiles 2, 3 were stored at another frequency or level than profile 1")),
              qPrintable(err));
   }
@@ -172,14 +173,13 @@ class RecordGradingTest : public QObject {
     QVERIFY(rec.finish());
     QVERIFY2(rec.exitCode() == 0, qPrintable(rec.report()));
     QVERIFY2(!rec.err().contains(QStringLiteral("graded:")), qPrintable(rec.err()));  // --quiet
-    QCOMPARE(int(meter.settings().freqCode), 3);                                       // profile 1's settings
+    QCOMPARE(int(meter.settings().freqCode), 3);                                      // profile 1's settings
 
     QList<QStringList> grid;
     QList<QStringList> statistics;
     if (out.endsWith(QLatin1String(".csv"))) {
-      for (const QJsonValue& r : ReadBack({QStringLiteral("csv"), path, QStringLiteral(",")})
-                                     .value(QStringLiteral("rows"))
-                                     .toArray()) {
+      for (const QJsonValue& r :
+           ReadBack({QStringLiteral("csv"), path, QStringLiteral(",")}).value(QStringLiteral("rows")).toArray()) {
         QStringList row;
         for (const QJsonValue& f : r.toArray()) row << f.toString();
         grid << row;
@@ -195,8 +195,7 @@ class RecordGradingTest : public QObject {
     QMap<QString, int> counts;
     for (int r = 1; r < grid.size(); ++r) {
       // "R 1.0300 kΩ": the part by its value.
-      const QRegularExpressionMatch m =
-          QRegularExpression(QStringLiteral("^R ([0-9.]+) ?(k?)Ω$")).match(grid[r][2]);
+      const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^R ([0-9.]+) ?(k?)Ω$")).match(grid[r][2]);
       QVERIFY2(m.hasMatch(), qPrintable(grid[r][2]));
       const Expected* part = PartOf(m.captured(1).toDouble() * (m.captured(2).isEmpty() ? 1 : 1000));
       QVERIFY2(part, qPrintable(grid[r][2]));
