@@ -38,8 +38,8 @@ void GradingView::renderCounts() {
   if (!t->isVisible() && !v_.session->recorder().grading()) return;
   const GradeCounts counts = v_.session->recorder().gradeCounts();
   const Lexicon& m = v_.lex().D4;
-  t->setHorizontalHeaderLabels({m[msg::kGradeCountsBin], m[msg::kGradeCountsLimits], m[msg::kGradeCountsCount],
-                                m[msg::kGradeCountsPercent]});
+  t->setHorizontalHeaderLabels(
+      {m[msg::kGradeCountsBin], m[msg::kGradeCountsLimits], m[msg::kGradeCountsCount], m[msg::kGradeCountsPercent]});
   t->setRowCount(static_cast<int>(counts.rows.size()) + 1);
   const auto put = [t](int row, int col, const QString& text, bool right) {
     QTableWidgetItem* item = t->item(row, col);

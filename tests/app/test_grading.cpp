@@ -86,10 +86,10 @@ class TestGrading : public QObject {
     }
     QVERIFY(rows >= 6);
     QVERIFY(counted.value("A") >= 2 && counted.value("B") >= 2 && counted.value("OUT") >= 2);
-    QCOMPARE(CountsShown(table), QStringList({QStringLiteral("A=%1").arg(counted.value("A")),
-                                              QStringLiteral("B=%1").arg(counted.value("B")), "AUX=0",
-                                              QStringLiteral("OUT=%1").arg(counted.value("OUT")),
-                                              QStringLiteral("Всего=%1").arg(rows)}));
+    QCOMPARE(CountsShown(table),
+             QStringList({QStringLiteral("A=%1").arg(counted.value("A")),
+                          QStringLiteral("B=%1").arg(counted.value("B")), "AUX=0",
+                          QStringLiteral("OUT=%1").arg(counted.value("OUT")), QStringLiteral("Всего=%1").arg(rows)}));
     QCOMPARE(table->item(0, 1)->text(), QStringLiteral("R 1% 100Ом"));
 
     // The panel shows the latest part's bin, green when it passed, red when not.
