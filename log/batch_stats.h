@@ -93,6 +93,7 @@ struct BatchSample {
   bool secondaryOn = false;
   double frequencyHz = kNoValue;  // the test frequency; NaN without one (DC)
   double levelV = kNoValue;       // the test level, volts (RMS for AC)
+  bool graded = false;            // grading: `group` is the part's bin
 
   bool hasValue() const;
   bool sorted() const { return primaryOn || secondaryOn; }  // a tolerance was on

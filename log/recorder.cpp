@@ -343,7 +343,9 @@ void Recorder::writeRow(int p, const QDateTime& when, const MeterReading& readin
     const int group = GroupOfBin(grade->bin);
     const Reference* ref = grade->bin > 0 ? rule_.reference(grade->bin) : nullptr;
     batch_.setLimits(group, ref ? PrimaryLimits(*ref, book_->decimalSeparator()) : ToleranceLimits{});
-    batch_.put(SampleOf(p, when, group, reading, v));
+    BatchSample s = SampleOf(p, when, group, reading, v);
+    s.graded = true;
+    batch_.put(s);
   } else {
     const int group = multi ? p : 0;
     batch_.setLimits(group, book_->primaryLimits());
@@ -481,6 +483,7 @@ Recorder::Restored Recorder::restoreLog(Mode mode, const std::vector<LogModel::S
       s.group = GroupOfBin(it->second.index);
       s.sortResult = r.verdict;
       s.primaryOn = true;
+      s.graded = true;
       batch_.put(s);
     }
     emit gradeCountsChanged();
