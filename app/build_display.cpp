@@ -64,6 +64,15 @@ void BuildRlcPanel(FormControls& c, const QFont& big, const QFont& mid, const QF
   c.L_SER_PER1->setAlignment(Qt::AlignCenter);
   c.L_SER_PER1->setGeometry(30, 16, 22, 22);
   c.L_Source_RLC->hide();
+  // The bin of the part being measured, large, in the pass or reject colour.
+  c.L_Bin = MakeLabel(p, "L_Bin");
+  c.L_Bin->setFont(PixelFont(ui::kBinPx, true));
+  // Right of the derived quantities, where the panel has room at any width.
+  c.L_Bin->setGeometry(612, 6, 172, 136);
+  c.L_Bin->setAlignment(Qt::AlignCenter);
+  c.L_Bin->setWordWrap(true);
+  c.L_Bin->setAutoFillBackground(true);
+  c.L_Bin->hide();
 }
 
 void BuildRdPanel(FormControls& c, const QFont& big, const QFont& mid, const QFont& small) {

@@ -11,13 +11,30 @@ void BuildGrid(FormControls& c, QWidget* parent, QBoxLayout* layout) {
   layout->addWidget(c.Panel10, 1);
   auto* p10 = new QVBoxLayout(c.Panel10);
   p10->setContentsMargins(0, 0, 0, 0);
+  p10->setSpacing(4);
   c.SG = Make<QTableView>(c.Panel10, "SG");
   c.SG->setFont(PixelFont(16, true));
   c.SG->setShowGrid(true);
   c.SG->verticalHeader()->hide();
   c.SG->horizontalHeader()->setDefaultSectionSize(ui::kGridColumnWidth);
   c.SG->verticalHeader()->setDefaultSectionSize(22);
-  p10->addWidget(c.SG);
+  p10->addWidget(c.SG, 1);
+  // The counts per bin while grading (bin, limits, parts, percent), under
+  // the grid so that every column of the log stays in view.
+  c.SG_Bins = Make<QTableWidget>(c.Panel10, "SG_Bins");
+  c.SG_Bins->setColumnCount(4);
+  c.SG_Bins->setFont(PixelFont(15, true));
+  c.SG_Bins->verticalHeader()->hide();
+  c.SG_Bins->verticalHeader()->setDefaultSectionSize(22);
+  c.SG_Bins->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  c.SG_Bins->setSelectionMode(QAbstractItemView::NoSelection);
+  c.SG_Bins->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  c.SG_Bins->horizontalHeader()->setStretchLastSection(true);
+  c.SG_Bins->setFocusPolicy(Qt::NoFocus);
+  c.SG_Bins->setFixedHeight(ui::kBinTableHeight);
+  c.SG_Bins->setFixedWidth(ui::kBinTableWidth);
+  c.SG_Bins->hide();
+  p10->addWidget(c.SG_Bins, 0, Qt::AlignLeft);
 }
 
 void BuildModelPanel(FormControls& c, QWidget* window) {

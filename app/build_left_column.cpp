@@ -33,7 +33,9 @@ void BuildLeftColumn(FormControls& c, QWidget* parent, QBoxLayout* layout) {
   auto* p1 = new QVBoxLayout(c.Panel1);
   p1->setContentsMargins(0, 0, 0, 0);
   p1->setSpacing(3);
-  c.CBox10 = MakeCombo(c.Panel1, "CBox10", {QStringLiteral("Измерение 1 детали"), QStringLiteral("Мульти")});
+  c.CBox10 = MakeCombo(
+      c.Panel1, "CBox10",
+      {QStringLiteral("Измерение 1 детали"), QStringLiteral("Мульти"), QStringLiteral("Сортировка по группам")});
   c.CBox10->setFont(PixelFont(17, true));
   p1->addWidget(c.CBox10);
   c.JvP8 = MakeLabel(c.Panel1, "JvP8", QStringLiteral("Профиль"));

@@ -15,6 +15,7 @@
 #include "view_export.h"
 #include "view_language.h"
 #include "view_link.h"
+#include "view_grading.h"
 #include "view_log.h"
 #include "view_panel.h"
 #include "view_archive.h"
@@ -41,6 +42,7 @@ TForm1::TForm1(Session& session, const TForm1Deps& deps, QWidget* parent)
   panel_ = new FrontPanelView(v);
   profile_ = new ProfileView(v);
   log_ = new LogView(v);
+  grading_ = new GradingView(v);
   auto open = deps.openExported;
   if (!open) open = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
   export_ = new ExportView(v, std::move(open));

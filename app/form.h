@@ -19,6 +19,7 @@ class LinkView;
 class FrontPanelView;
 class ProfileView;
 class LogView;
+class GradingView;
 class ExportView;
 class ChartView;
 class ArchiveView;
@@ -73,6 +74,7 @@ class TForm1 : public QWidget {
   FrontPanelView* panel_ = nullptr;
   ProfileView* profile_ = nullptr;
   LogView* log_ = nullptr;
+  GradingView* grading_ = nullptr;
   ExportView* export_ = nullptr;
   ChartView* chart_ = nullptr;
   ArchiveView* archive_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace zt {
@@ -145,6 +146,10 @@ struct FormControls {
   // grid
   QFrame* Panel10 = nullptr;
   QTableView* SG = nullptr;
+  // grading: the counts per bin beside the grid, and the current part's bin
+  // on the RLC panel (a comparator's display); both shown only while grading
+  QTableWidget* SG_Bins = nullptr;
+  QLabel* L_Bin = nullptr;
 
   // ---- floating model panel
   QFrame* P16 = nullptr;

@@ -26,6 +26,10 @@ inline constexpr int kToleranceBoxWidth = 66;
 inline constexpr int kFontPx = 15;
 inline constexpr int kPrimaryPx = 46;
 inline constexpr int kSecondaryPx = 26;
+// Grading: the bin on the RLC panel and the counts table beside the grid.
+inline constexpr int kBinPx = 34;
+inline constexpr int kBinTableWidth = 480;
+inline constexpr int kBinTableHeight = 180;
 
 // T50: from the link settling to the memo giving way to the derived lines.
 // (The link's and the meter's timers are theirs: LinkTimings, MeterStateTimings.)
@@ -35,5 +39,6 @@ inline constexpr int kT50Ms = 2000;
 // caption on the platform the program was designed for.
 inline QColor DisplayColour() { return QColor(0xB9, 0xD1, 0xEA); }
 inline QColor RejectColour() { return QColor(Qt::red); }
+inline QColor PassColour() { return QColor(0, 128, 0); }
 
 }  // namespace zt::ui

@@ -121,7 +121,9 @@ void LogView::bindBand() {
   Recorder* recorder = &v_.session->recorder();
   connect(c.SP1, &QPushButton::clicked, recorder, &Recorder::setRecording);
   connect(c.B5, &QPushButton::clicked, recorder, &Recorder::clear);
-  connect(c.CBox10, &QComboBox::activated, recorder, &Recorder::setMode);
+  connect(c.CBox10, &QComboBox::activated, recorder, [recorder](int item) {
+    if (const auto mode = Recorder::ModeOfItem(item)) recorder->setMode(*mode);
+  });
   connect(c.SE1, &QSpinBox::valueChanged, recorder, &Recorder::setStartPosition);
   // The window has an operator to ask before logged rows are written over;
   // the box opens from the event loop, not inside the reading that asked.
@@ -134,10 +136,10 @@ void LogView::bindBand() {
   connect(recorder, &Recorder::recordingChanged, this, &LogView::renderRecording);
   c.SP1->setEnabled(v_.session->recordButtonEnabled());
   connect(v_.session, &Session::recordButtonEnabledChanged, c.SP1, &QWidget::setEnabled);
-  connect(recorder, &Recorder::modeChanged, this, [this](int item) {
+  connect(recorder, &Recorder::modeChanged, this, [this](Recorder::Mode mode) {
     const QSignalBlocker block(v_.ui->CBox10);
-    v_.ui->CBox10->setCurrentIndex(item);
-    v_.ui->B5->setEnabled(item == static_cast<int>(Recorder::Mode::SinglePart));
+    v_.ui->CBox10->setCurrentIndex(static_cast<int>(mode));
+    v_.ui->B5->setEnabled(Recorder::RunningLog(mode));
   });
   connect(recorder, &Recorder::startPositionChanged, this, [this](int position) {
     const QSignalBlocker block(v_.ui->SE1);

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QPen>
 
+#include <iterator>
+
 class QAbstractSeries;
 class QChart;
 class QLineSeries;
@@ -13,7 +15,12 @@ namespace zt {
 
 inline const QColor kLineColor(31, 119, 180);
 inline const QColor kRejectColor(255, 0, 0);  // as the grid marks a reject
-inline const QColor kBandColor(0, 128, 0);    // as the grid marks a pass
+// Grading: the dots of the parts that went into a bin, by bin (bin n takes
+// colour (n - 1) mod the count); AUX and OUT are rejects, red.
+inline const QColor kBinColors[] = {QColor(0, 128, 0),    QColor(255, 127, 14), QColor(148, 103, 189),
+                                    QColor(23, 190, 207), QColor(140, 86, 75),  QColor(227, 119, 194)};
+inline constexpr int kBinColorCount = static_cast<int>(std::size(kBinColors));
+inline const QColor kBandColor(0, 128, 0);  // as the grid marks a pass
 inline const QColor kSecondaryColor(230, 120, 20);
 
 // A line series drawn with the given pen.

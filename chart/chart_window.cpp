@@ -164,6 +164,7 @@ QChart* ChartWindow::trendChart() const { return trend_->chart(); }
 QChart* ChartWindow::histogramChart() const { return histogram_->chart(); }
 QLineSeries* ChartWindow::trendSeries() const { return trend_->line(); }
 QScatterSeries* ChartWindow::rejectedSeries() const { return trend_->rejected(); }
+QScatterSeries* ChartWindow::binSeries(int k) const { return trend_->binDots(k); }
 QLineSeries* ChartWindow::secondarySeries() const { return trend_->secondary(); }
 QLineSeries* ChartWindow::bandUpper() const { return trend_->bandUpper(); }
 QLineSeries* ChartWindow::bandLower() const { return trend_->bandLower(); }

@@ -85,6 +85,8 @@ class ChartWindow : public QWidget {
   QChart* histogramChart() const;
   QLineSeries* trendSeries() const;
   QScatterSeries* rejectedSeries() const;
+  // Grading: the dots of the bins whose number is k + 1 modulo the bins' colours.
+  QScatterSeries* binSeries(int k) const;
   QLineSeries* secondarySeries() const;
   QLineSeries* bandUpper() const;
   QLineSeries* bandLower() const;

@@ -74,9 +74,18 @@ TrendPanel::TrendPanel(QWidget* parent) : ChartPart(parent) {
   auto* rejected = new QScatterSeries;
   rejected->setObjectName(QStringLiteral("RejectedSeries"));
   addMarks(rejected, kRejectColor, [](const BatchSample& s) { return s.rejected(); });
+  for (int k = 0; k < kBinColorCount; ++k) {
+    auto* bin = new QScatterSeries;
+    bin->setObjectName(QStringLiteral("BinSeries%1").arg(k + 1));
+    addMarks(bin, kBinColors[k], [k](const BatchSample& s) {
+      return s.graded && !s.rejected() && s.group >= 1 && (s.group - 1) % kBinColorCount == k;
+    });
+  }
   for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{band_, nominal_, line_, secondary_})
     trend->addSeries(s);
   for (const Marks& m : marks_) trend->addSeries(m.series);
+  // The bins' colours say which bin a dot is in; the statistics name them.
+  for (std::size_t i = 1; i < marks_.size(); ++i) HideFromLegend(trend, marks_[i].series);
   xPosition_ = new QValueAxis(this);
   xPosition_->setLabelFormat(QStringLiteral("%.0f"));
   xPosition_->setTickType(QValueAxis::TicksDynamic);

@@ -57,6 +57,8 @@ class TrendPanel : public ChartPart {
   QChart* chart() const;
   QLineSeries* line() const { return line_; }
   QScatterSeries* rejected() const { return marks_.front().series; }
+  // Grading: the dots of bin n, n - 1 modulo kBinColorCount (chart_style.h).
+  QScatterSeries* binDots(int k) const { return marks_.at(static_cast<std::size_t>(k) + 1).series; }
   QLineSeries* secondary() const { return secondary_; }
   QLineSeries* bandUpper() const { return bandUpper_; }
   QLineSeries* bandLower() const { return bandLower_; }

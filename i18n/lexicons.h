@@ -173,6 +173,20 @@ enum : int {
   kScpiClient,          // %1 the client's address and port
   kScpiStopped,         //
   kScpiSaveError,       // %1 file, %2 the system's reason
+  // Grading (the third item of CBox10).
+  kGradeOut,  // the bin of a part no profile's primary takes
+  kGradeAux,  // the bin of a part whose primary fits a profile, its secondary none
+  kGradeNoBins,
+  kGradeSkipped,  // %1 number, %2 name, %3 the reason below
+  kGradeSkipPrimaryOff,
+  kGradeSkipPrimaryUnreadable,
+  kGradeSkipSecondaryUnreadable,
+  kGradeOtherConditions,  // %1 the first bin, %2 the others' numbers, %3 the profile whose settings are sent
+  kGradeCountsBin,        // the counts table's headings
+  kGradeCountsLimits,
+  kGradeCountsCount,
+  kGradeCountsPercent,
+  kGradeCountsTotal,
   kCount
 };
 }  // namespace msg

@@ -333,6 +333,11 @@ BatchSummary BatchStats::total() const {
   return CombineCounts(all);
 }
 
+int BatchStats::count(int group) const {
+  const auto it = groups_.find(group);
+  return it == groups_.end() ? 0 : it->second.rows;
+}
+
 std::vector<int> BatchStats::groups() const {
   std::vector<int> keys;
   for (const auto& [key, g] : groups_)

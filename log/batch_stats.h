@@ -93,6 +93,7 @@ struct BatchSample {
   bool secondaryOn = false;
   double frequencyHz = kNoValue;  // the test frequency; NaN without one (DC)
   double levelV = kNoValue;       // the test level, volts (RMS for AC)
+  bool graded = false;            // grading: `group` is the part's bin
 
   bool hasValue() const;
   bool sorted() const { return primaryOn || secondaryOn; }  // a tolerance was on
@@ -164,6 +165,8 @@ class BatchStats {
   ToleranceLimits limits(int group) const;
 
   BatchSummary summary(int group) const;
+  // The rows of a group (what summary(group).count says, without the rest).
+  int count(int group) const;
   // Every group's counts together.
   BatchSummary total() const;
   // The groups that hold rows, in ascending order.

@@ -108,7 +108,7 @@ bool Journal::write(const QByteArray& line) {
   return ok;
 }
 
-bool Journal::ensureOpen(const QDateTime& started, bool multiPart) {
+bool Journal::ensureOpen(const QDateTime& started, Recorder::Mode mode) {
   if (file_.isOpen()) return true;
   QDir().mkpath(folder_);
   const QString path = currentPath();
@@ -130,14 +130,14 @@ bool Journal::ensureOpen(const QDateTime& started, bool multiPart) {
   }
   started_ = started;
   rowsInFile_ = 0;
-  write(JournalHeaderLine(started, multiPart));
+  write(JournalHeaderLine(started, mode));
   profileNumber_ = 0;
   profile();
   return true;
 }
 
 void Journal::row(const LogRow& row) {
-  if (!active_ || !ensureOpen(clock_(), recorder_->multiPart())) return;
+  if (!active_ || !ensureOpen(clock_(), recorder_->mode())) return;
   if (write(JournalRowLine(row))) ++rowsInFile_;
 }
 
@@ -152,7 +152,7 @@ void Journal::recording(bool on) {
   recording_ = on;
   if (!active_) return;
   // Starting to record begins a log; stopping only says so in one.
-  if (on ? !ensureOpen(clock_(), recorder_->multiPart()) : !file_.isOpen()) return;
+  if (on ? !ensureOpen(clock_(), recorder_->mode()) : !file_.isOpen()) return;
   write(JournalRecordingLine(clock_(), on));
 }
 
@@ -296,8 +296,7 @@ QString Journal::restoreRows() {
   // The profile first: reading it brings its start position, which the rows
   // put back then replace with the one after the row written last.
   const QString profileLost = restoreProfile(log);
-  const Recorder::Mode mode = log.multiPart ? Recorder::Mode::MultiPart : Recorder::Mode::SinglePart;
-  const Recorder::Restored put = recorder_->restoreLog(mode, log.storedRows(), log.lastPosition);
+  const Recorder::Restored put = recorder_->restoreLog(log.mode(), log.storedRows(), log.lastPosition, log.bins());
 
   // The grid as it now stands, row by row, for the digest (and a fresh file).
   RowsDigest digest;
@@ -314,10 +313,10 @@ QString Journal::restoreRows() {
   // does not report the same damage again. (Should the original not move,
   // it is written on as it is.)
   if ((skipped > 0 || put.outside > 0) && archive(log.started)) {
-    if (ensureOpen(log.started, log.multiPart)) {
+    if (ensureOpen(log.started, log.mode())) {
       for (const LogModel::StoredRow& r : shown) {
         const JournalRow& was = log.rows.at(r.gridRow);
-        if (write(JournalRowLine(r, was.time, was.profileNumber))) ++rowsInFile_;
+        if (write(JournalRowLine(r, was.time, was.profileNumber, was.bin))) ++rowsInFile_;
       }
     }
   } else {

@@ -81,7 +81,7 @@ class Journal : public QObject {
   void waitForKeeper();
   QString restoreRows();
 
-  bool ensureOpen(const QDateTime& started, bool multiPart);
+  bool ensureOpen(const QDateTime& started, Recorder::Mode mode);
   bool write(const QByteArray& line);
   // Moves the current file to the archive under its start time; false when
   // it could not be moved.

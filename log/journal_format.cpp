@@ -175,6 +175,15 @@ bool RowOf(const QJsonObject& o, JournalRow* out) {
     if (row.texts[c].size() > kJournalMaxCell || !row.texts[c].isValidUtf16()) return false;
   }
   if (!MarkOf(o.value(QLatin1String("mark")), &row.mark)) return false;
+  if (o.contains(QLatin1String("bin"))) {
+    const QJsonValue b = o.value(QLatin1String("bin"));
+    qint64 index = 0;
+    const QJsonValue name = b.toObject().value(QLatin1String("name"));
+    if (!b.isObject() || !IntOf(b.toObject().value(QLatin1String("index")), -1, kJournalMaxPosition, &index) ||
+        !name.isString() || name.toString().size() > kJournalMaxCell || !name.toString().isValidUtf16())
+      return false;
+    out->bin = GradeBin{static_cast<int>(index), name.toString()};
+  }
   row.gridRow = static_cast<int>(pos);
   row.verdict = static_cast<std::int32_t>(sort);
   out->row = row;
@@ -194,13 +203,21 @@ std::uint32_t Crc32(QByteArrayView bytes, std::uint32_t crc) {
 // ---------------------------------------------------------------- encoding
 
 QByteArray JournalHeaderLine(const QDateTime& started, bool multiPart) {
+  return JournalHeaderLine(started, multiPart ? Recorder::Mode::MultiPart : Recorder::Mode::SinglePart);
+}
+
+QByteArray JournalHeaderLine(const QDateTime& started, Recorder::Mode mode) {
+  const QString word = mode == Recorder::Mode::MultiPart ? QStringLiteral("multi")
+                       : mode == Recorder::Mode::Grading ? QStringLiteral("grading")
+                                                         : QStringLiteral("single");
   return Seal({{QStringLiteral("rec"), QStringLiteral("journal")},
                {QStringLiteral("version"), kJournalVersion},
                {QStringLiteral("started"), IsoTime(started)},
-               {QStringLiteral("mode"), multiPart ? QStringLiteral("multi") : QStringLiteral("single")}});
+               {QStringLiteral("mode"), word}});
 }
 
-QByteArray JournalRowLine(const LogModel::StoredRow& row, const QDateTime& time, int profileNumber) {
+QByteArray JournalRowLine(const LogModel::StoredRow& row, const QDateTime& time, int profileNumber,
+                          const std::optional<GradeBin>& bin) {
   QJsonArray cells;
   for (const QString& text : row.texts) cells.append(text);
   QJsonObject o{{QStringLiteral("rec"), QStringLiteral("row")},
@@ -210,6 +227,9 @@ QByteArray JournalRowLine(const LogModel::StoredRow& row, const QDateTime& time,
                 {QStringLiteral("mark"), QLatin1String(MarkName(row.mark))},
                 {QStringLiteral("sort"), static_cast<int>(row.verdict)}};
   if (profileNumber > 0) o.insert(QStringLiteral("profile"), profileNumber);
+  if (bin)
+    o.insert(QStringLiteral("bin"),
+             QJsonObject{{QStringLiteral("index"), bin->index}, {QStringLiteral("name"), bin->name}});
   return Seal(o);
 }
 
@@ -219,7 +239,7 @@ QByteArray JournalRowLine(const LogRow& row) {
   s.texts = row.texts;
   s.mark = row.mark;
   s.verdict = row.markVerdict;
-  return JournalRowLine(s, row.time, row.profileNumber);
+  return JournalRowLine(s, row.time, row.profileNumber, row.bin);
 }
 
 QByteArray JournalRecordingLine(const QDateTime& time, bool on) {
@@ -299,6 +319,13 @@ QString JournalDamage::text() const {
   return parts.join(QStringLiteral(", "));
 }
 
+std::map<int, GradeBin> JournalLog::bins() const {
+  std::map<int, GradeBin> out;
+  for (const auto& [pos, r] : rows)
+    if (r.bin) out.emplace(pos, *r.bin);
+  return out;
+}
+
 std::vector<LogModel::StoredRow> JournalLog::storedRows() const {
   std::vector<LogModel::StoredRow> out;
   out.reserve(rows.size());
@@ -334,13 +361,15 @@ JournalLog ParseJournal(QByteArrayView bytes) {
       if (log.header || log.rowRecords > 0) continue;  // only the first header, before any row, counts
       qint64 version = 0;
       const QString mode = o.value(QLatin1String("mode")).toString();
-      if (!IntOf(o.value(QLatin1String("version")), 1, 1000000, &version) || (mode != u"single" && mode != u"multi")) {
+      if (!IntOf(o.value(QLatin1String("version")), 1, 1000000, &version) ||
+          (mode != u"single" && mode != u"multi" && mode != u"grading")) {
         log.damage.add(lineNo);
         continue;
       }
       log.header = true;
       log.version = static_cast<int>(version);
       log.multiPart = mode == u"multi";
+      log.grading = mode == u"grading";
       modeKnown = true;
       const QDateTime started = TimeOf(o.value(QLatin1String("started")));
       if (started.isValid()) log.started = started;
@@ -355,6 +384,7 @@ JournalLog ParseJournal(QByteArrayView bytes) {
       const bool multiRow = r.profileNumber > 0;
       if (!modeKnown) {
         log.multiPart = multiRow;
+        log.grading = !multiRow && r.bin.has_value();
         modeKnown = true;
       }
       // A row of the other mode, or a multi-part row not in its profile's place.

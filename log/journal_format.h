@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "grid_row.h"
@@ -40,9 +41,11 @@ std::uint32_t Crc32(QByteArrayView bytes, std::uint32_t crc = 0);
 
 // The first record of a journal: format version, when the log began, its mode.
 QByteArray JournalHeaderLine(const QDateTime& started, bool multiPart);
+QByteArray JournalHeaderLine(const QDateTime& started, Recorder::Mode mode);
 // A row as the grid shows it once written, with how its sorting cells are painted.
 QByteArray JournalRowLine(const LogRow& row);
-QByteArray JournalRowLine(const LogModel::StoredRow& row, const QDateTime& time, int profileNumber);
+QByteArray JournalRowLine(const LogModel::StoredRow& row, const QDateTime& time, int profileNumber,
+                          const std::optional<GradeBin>& bin = std::nullopt);
 QByteArray JournalRecordingLine(const QDateTime& time, bool on);      // recording started / stopped
 QByteArray JournalLinkLine(const QDateTime& time, bool up);           // the link came up / went down
 QByteArray JournalPositionLine(const QDateTime& time, int position);  // start position set by hand
@@ -74,8 +77,9 @@ class RowsDigest {
 struct JournalRow {
   LogModel::StoredRow row;  // gridRow is the position
   QDateTime time;
-  int profileNumber = 0;  // multi-part rows: the profile (the position)
-  qsizetype line = 0;     // 1-based line number in the file
+  int profileNumber = 0;        // multi-part rows: the profile (the position)
+  std::optional<GradeBin> bin;  // graded rows: the bin
+  qsizetype line = 0;           // 1-based line number in the file
 };
 
 struct JournalEvent {
@@ -107,6 +111,7 @@ struct JournalLog {
   int version = 0;
   QDateTime started;  // when the log began (header; else the first record's time)
   bool multiPart = false;
+  bool grading = false;            // a graded running log (its rows carry their bins)
   std::map<int, JournalRow> rows;  // the last row written at each position
   int lastPosition = 0;            // where the last row was written (0: none)
   qsizetype rowRecords = 0;        // row records read (a position written again counts again)
@@ -121,6 +126,11 @@ struct JournalLog {
   JournalDamage damage;
 
   std::vector<LogModel::StoredRow> storedRows() const;
+  // The bins of the graded rows, by position.
+  std::map<int, GradeBin> bins() const;
+  Recorder::Mode mode() const {
+    return multiPart ? Recorder::Mode::MultiPart : grading ? Recorder::Mode::Grading : Recorder::Mode::SinglePart;
+  }
 };
 
 JournalLog ParseJournal(QByteArrayView bytes);

@@ -122,7 +122,7 @@ void LogModel::writeReading(int gridRow, const LogReading& r) {
   putCell(row, 4, r.circuit);
   putCell(row, 5, r.frequency);
   putCell(row, 6, r.level);
-  if (r.primaryOn || r.secondaryOn) {
+  if (r.primaryOn || r.secondaryOn || r.graded) {
     putCell(row, kMarkColumn, r.mark);
     row.mark = r.sortResult != 0 ? RowMark::Reject : RowMark::Pass;
     row.verdict = static_cast<std::int8_t>(std::clamp<std::int32_t>(r.sortResult, -128, 127));
@@ -159,7 +159,7 @@ LogModel::StoredRow LogModel::rowAfterReading(int gridRow, const LogReading& r) 
   s.texts[4] = r.circuit;
   s.texts[5] = r.frequency;
   s.texts[6] = r.level;
-  if (r.primaryOn || r.secondaryOn) {
+  if (r.primaryOn || r.secondaryOn || r.graded) {
     s.texts[kMarkColumn] = r.mark;
     s.mark = r.sortResult != 0 ? RowMark::Reject : RowMark::Pass;
     s.verdict = std::clamp<std::int32_t>(r.sortResult, -128, 127);

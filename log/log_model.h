@@ -34,6 +34,9 @@ struct LogReading {
   QString primaryDeviation;     // column 8 when primaryOn
   QString secondaryDeviation;   // column 9 when secondaryOn
   std::int32_t sortResult = 0;  // the verdict the row is painted with
+  // A graded part: the mark (the bin's name) is written whatever tolerances
+  // the bin's profile has on.
+  bool graded = false;
 };
 
 class LogModel : public QAbstractTableModel {

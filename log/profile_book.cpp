@@ -50,7 +50,7 @@ Verdict ProfileBook::sortReading(const MeterReading& reading) {
   return verdict_;
 }
 
-ProfileRecord ProfileBook::EditorRecord() const {
+ProfileRecord ProfileBook::editorRecord() const {
   return RecordOfReference(reference_, meter_.settings ? meter_.settings() : MeterSettings{});
 }
 
@@ -102,7 +102,7 @@ void ProfileBook::setNames(const QVector<ProfileRecord>& records) {
 
 // ---------------------------------------------------------------- reports
 
-void ProfileBook::ReportProfileProblems(const QStringList& problems) {
+void ProfileBook::reportProfileProblems(const QStringList& problems) {
   if (problems.isEmpty()) return;
   // Re-reads of the same file do not repeat what was told already, nor a
   // part of it (a record read alone finds less than the whole file's check).
@@ -116,7 +116,7 @@ void ProfileBook::ReportProfileProblems(const QStringList& problems) {
                                                                            problems.join(QLatin1Char('\n'))));
 }
 
-void ProfileBook::ReportProfileError() {
+void ProfileBook::reportProfileError() {
   emit notice(NoticeLevel::Critical, profileError_.isEmpty() ? lex().D1[5] : profileError_);
   profileError_.clear();
 }
@@ -124,7 +124,7 @@ void ProfileBook::ReportProfileError() {
 bool ProfileBook::needFile() {
   if (!path_.isEmpty()) return true;
   profileError_ = lex().D4[msg::kNoProfileFile];
-  ReportProfileError();
+  reportProfileError();
   return false;
 }
 
@@ -179,10 +179,11 @@ std::int32_t ProfileBook::RestoreProfileFile(const QString& path) {
     profileError_ = io.message;
     return 0;
   }
-  ReportProfileProblems(io.problems);
+  reportProfileProblems(io.problems);
   setCount(count, count + 1);
-  if (!multiPart() && !LoadProfileNames()) return 0;
-  return 1;
+  const bool ok = multiPart() || LoadProfileNames();
+  emit profilesChanged();
+  return ok ? 1 : 0;
 }
 
 bool ProfileBook::ReadProfile(int n) {
@@ -192,18 +193,31 @@ bool ProfileBook::ReadProfile(int n) {
     profileError_ = io.message;
     return false;
   }
-  ReportProfileProblems(io.problems);
+  reportProfileProblems(io.problems);
   reference_ = ReferenceOfRecord(r, DecimalOf(sep_));
   loaded_ = n;
   emit referenceLoaded(reference_);
   emit referenceChanged(reference_);
+  emit settingsRead(SettingsToSend(r));
+  return true;
+}
+
+MeterSettings ProfileBook::SettingsToSend(const ProfileRecord& r) {
   MeterSettings s = r.Settings;
   if (s.SourceCode > 1) s.SourceCode = 0;
   s.Reserved = 0;
   // Hold on stops the meter's readings: it is sent only when the record says
   // so as the editor writes it, never from a stray bit of a damaged record.
   if (s.Hold != 1 || !SettingsPlausible(r.Settings)) s.Hold = 0;
-  emit settingsRead(s);
+  return s;
+}
+
+bool ProfileBook::sendProfileSettings(int n) {
+  if (path_.isEmpty() || n < 1 || n > count_) return false;
+  ProfileRecord r;
+  const ProfileIo io = ProfileFile(path_).readRecord(n, r);
+  if (!io.ok) return false;
+  emit settingsRead(SettingsToSend(r));
   return true;
 }
 
@@ -213,7 +227,7 @@ bool ProfileBook::readRecords(int last, QVector<ProfileRecord>& out, QString* er
     if (error) *error = io.message;
     return false;
   }
-  ReportProfileProblems(io.problems);
+  reportProfileProblems(io.problems);
   if (last >= count_) setNames(out);
   return true;
 }
@@ -240,7 +254,7 @@ bool ProfileBook::create(const QString& chosenName) {
     return false;
   }
   const QString path = profileFilePath(chosenName);
-  const ProfileIo io = ProfileFile(path).create(EditorRecord());
+  const ProfileIo io = ProfileFile(path).create(editorRecord());
   if (!io.ok) {
     emit notice(NoticeLevel::Critical, lex().D1[5] + QLatin1Char('\n') + io.message);
     return false;
@@ -262,7 +276,7 @@ bool ProfileBook::open(const QString& path) {
     path_ = path;
     // A new name: a file with the editor as its one profile. 1.dat and the
     // caption stay as they were.
-    const ProfileIo io = ProfileFile(path).create(EditorRecord());
+    const ProfileIo io = ProfileFile(path).create(editorRecord());
     if (!io.ok) {
       emit notice(NoticeLevel::Critical, failed + QLatin1Char('\n') + io.message);
       return false;
@@ -286,14 +300,14 @@ bool ProfileBook::open(const QString& path) {
   }
   if (path != path_) loaded_ = 0;
   path_ = path;
-  ReportProfileProblems(check.problems);
+  reportProfileProblems(check.problems);
   std::int32_t count = 0;
   const ProfileIo io = ProfileFile(path).readCount(count);
   if (!io.ok) {
     emit notice(NoticeLevel::Critical, failed + QLatin1Char('\n') + io.message);
     return false;
   }
-  ReportProfileProblems(io.problems);
+  reportProfileProblems(io.problems);
   setCount(count, count + 1);
   if (RememberProfilePath(path) == 1) {
     emit fileReady();
@@ -326,14 +340,14 @@ bool ProfileBook::saveAs(const QString& chosenName) {
 // ---------------------------------------------------------------- selection
 
 void ProfileBook::showNames() {
-  if (!LoadProfileNames()) ReportProfileError();
+  if (!LoadProfileNames()) reportProfileError();
 }
 
 void ProfileBook::chooseName(int index) {
   const int n = index + 1;
   setCurrentNumber(n);
   if (!ReadProfile(n)) {
-    ReportProfileError();
+    reportProfileError();
     return;
   }
   emit profileChosen(n);
@@ -343,19 +357,19 @@ void ProfileBook::step(int n) {
   setCurrentNumber(n);
   if (number_ > count_) return;  // the free slot keeps the editor's values
   if (!ReadProfile(number_)) {
-    ReportProfileError();
+    reportProfileError();
     return;
   }
   emit profileChosen(number_);
 }
 
 void ProfileBook::read() {
-  if (!ReadProfile(number_)) ReportProfileError();
+  if (!ReadProfile(number_)) reportProfileError();
 }
 
 void ProfileBook::selectFromTable(int n) {
   if (!ReadProfile(n)) {
-    ReportProfileError();
+    reportProfileError();
     return;
   }
   setCurrentNumber(n);
@@ -367,10 +381,10 @@ bool ProfileBook::store() {
   profileError_.clear();
   if (!needFile()) return false;
   std::int32_t count = count_;
-  const ProfileIo io = ProfileFile(path_).store(count, number_, EditorRecord());
+  const ProfileIo io = ProfileFile(path_).store(count, number_, editorRecord());
   if (!io.ok) {
     profileError_ = io.message;
-    ReportProfileError();
+    reportProfileError();
     return false;
   }
   // A number past the last profile (the free slot, or one further after a
@@ -381,7 +395,8 @@ bool ProfileBook::store() {
     number_ = count;
     setCount(count, count + 1);
   }
-  if (!showTable(number_ == count_ ? 0 : number_ - 1)) ReportProfileError();
+  if (!showTable(number_ == count_ ? 0 : number_ - 1)) reportProfileError();
+  emit profilesChanged();
   return true;
 }
 
@@ -389,14 +404,15 @@ bool ProfileBook::insert() {
   profileError_.clear();
   if (!needFile()) return false;
   std::int32_t count = count_;
-  const ProfileIo io = ProfileFile(path_).insert(count, number_, EditorRecord());
+  const ProfileIo io = ProfileFile(path_).insert(count, number_, editorRecord());
   if (!io.ok) {
     profileError_ = io.message;
-    ReportProfileError();
+    reportProfileError();
     return false;
   }
   setCount(count, count + 1);
-  if (!showTable(0)) ReportProfileError();
+  if (!showTable(0)) reportProfileError();
+  emit profilesChanged();
   return true;
 }
 
@@ -407,12 +423,13 @@ bool ProfileBook::remove() {
   const ProfileIo io = ProfileFile(path_).remove(count, number_);
   if (!io.ok) {
     profileError_ = io.message;
-    ReportProfileError();
+    reportProfileError();
     return false;
   }
   // SE2 keeps its range and the editor its values.
   setCount(count, maximum_);
-  if (!showTable(0)) ReportProfileError();
+  if (!showTable(0)) reportProfileError();
+  emit profilesChanged();
   return true;
 }
 

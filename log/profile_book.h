@@ -57,6 +57,8 @@ class ProfileBook : public QObject {
   const Lexicons& lex() const { return *lex_; }
   void setSeparators(const Separators& sep) { sep_ = sep; }
   const Separators& separators() const { return sep_; }
+  // The decimal separator profile texts are read with.
+  QChar decimalSeparator() const { return sep_.decimal.isEmpty() ? QLatin1Char('.') : sep_.decimal.at(0); }
   void setLiveMeter(LiveMeter meter) { meter_ = std::move(meter); }
   void setTableHooks(TableHooks hooks) { hooks_ = std::move(hooks); }
 
@@ -95,6 +97,9 @@ class ProfileBook : public QObject {
   // Loads record n into the reference (referenceLoaded) and hands on its
   // meter settings (settingsRead). False when the record cannot be read.
   bool ReadProfile(int n);
+  // Hands on the meter settings of record n only (settingsRead), leaving the
+  // editor as it is: grading starts with the selected profile's settings.
+  bool sendProfileSettings(int n);
   // Refills the names from the file and reads profile 1.
   bool LoadProfileNames();
   // Records 1..last of the current file (as many as it holds); damaged parts
@@ -103,7 +108,7 @@ class ProfileBook : public QObject {
   // The profile table's cells for a record shown in grid row `row`.
   GridRowTexts tableRow(const ProfileRecord& record, int row) const;
   // The record the editor and the meter's settings make now.
-  ProfileRecord EditorRecord() const;
+  ProfileRecord editorRecord() const;
 
  public slots:
   // The editor's values, pushed by the view on every edit.
@@ -153,6 +158,9 @@ class ProfileBook : public QObject {
   // The current file was restored where the file buttons follow (SB3, SB4 enabled).
   void fileReady();
   void verdictChanged(const zt::Verdict& verdict);
+  // The profiles of the current file may have changed: another file became
+  // current, or a profile was stored, inserted or deleted.
+  void profilesChanged();
 
  private:
   bool multiPart() const { return hooks_.multiPart && hooks_.multiPart(); }
@@ -163,8 +171,9 @@ class ProfileBook : public QObject {
   void setCount(std::int32_t count, int maximum);
   void emitNumber();
   void setNames(const QVector<ProfileRecord>& records);
-  void ReportProfileProblems(const QStringList& problems);
-  void ReportProfileError();
+  void reportProfileProblems(const QStringList& problems);
+  void reportProfileError();
+  static MeterSettings SettingsToSend(const ProfileRecord& r);
 
   SettingsStore* store_ = nullptr;
   const Lexicons* lex_;

@@ -9,6 +9,12 @@
 
 namespace zt {
 
+namespace {
+// The statistics groups of AUX and OUT: after every profile's number.
+constexpr int kAuxGroup = Recorder::kMaxPosition + 1;
+constexpr int kOutGroup = Recorder::kMaxPosition + 2;
+}  // namespace
+
 QString SystemTimeSeparator() {
   const QString f = QLocale::system().timeFormat(QLocale::ShortFormat);
   for (qsizetype i = 0; i + 1 < f.size(); ++i) {
@@ -33,13 +39,20 @@ Recorder::Recorder(ProfileBook* book, QObject* parent)
   book_->setTableHooks(
       {[this] { return multiPart(); }, [this](int a, QString* error) { return ShowProfileTable(a, error); }});
   book_->setStartPosition(startPosition_);
-  // A profile read into the editor brings its start position.
-  connect(book_, &ProfileBook::referenceLoaded, this,
-          [this](const Reference& ref) { setStartPosition(ref.startPosition); });
+  // A profile read into the editor brings its start position; not while
+  // grading, where the profiles are bins and reading one to edit it must not
+  // send the running log back over the parts graded.
+  connect(book_, &ProfileBook::referenceLoaded, this, [this](const Reference& ref) {
+    if (!grading()) setStartPosition(ref.startPosition);
+  });
   // A profile picked by name or number: its row in the table, while the
   // grid takes selections.
   connect(book_, &ProfileBook::profileChosen, this, [this](int n) {
     if (multiPart() && !recording_) emit cellSelected(n, 1);
+  });
+  // Profiles stored, inserted or deleted, or another file: other bins.
+  connect(book_, &ProfileBook::profilesChanged, this, [this] {
+    if (grading()) rebuildGrading();
   });
   ShowLogHeaders();
 }
@@ -135,6 +148,7 @@ void Recorder::ResetLogGrid(int n) {
   batch_.reset();
   askAgain();
   emit rowsReset();
+  emit gradeCountsChanged();
 }
 
 void Recorder::ShowLogHeaders() {
@@ -204,7 +218,14 @@ void Recorder::buildMultiGrid() {
 
 void Recorder::takeReading(const MeterReading& reading) {
   lastReading_ = reading;
-  emit verdict(book_->sortReading(reading));
+  const Verdict sorted = book_->sortReading(reading);
+  if (grading()) {
+    lastGrade_ = rule_.grade(reading);
+    emit verdict(lastGrade_->verdict);
+    emit graded(*lastGrade_, binText(lastGrade_->bin));
+  } else {
+    emit verdict(sorted);
+  }
   if (OfferReadingToLog(recording_, reading.settings.Hold))
     AppendLogRow(reading.time.isValid() ? reading.time : clock_());
 }
@@ -220,7 +241,8 @@ bool Recorder::AppendLogRow(const QDateTime& when) {
   // Row 100,000 is written once; later readings would only overwrite it.
   if (!multi && logFull_ && p >= kMaxPosition) return false;
   if (!mayWrite(p, when)) return false;
-  writeRow(p, when, *lastReading_, book_->verdict());
+  const std::optional<Grade> grade = grading() ? lastGrade_ : std::nullopt;
+  writeRow(p, when, *lastReading_, grade ? grade->verdict : book_->verdict(), grade);
   return true;
 }
 
@@ -234,7 +256,8 @@ bool Recorder::mayWrite(int p, const QDateTime& when) {
     case WriteOver::Ask: break;
   }
   writeOver_ = WriteOver::Asking;
-  pending_ = Pending{when, *lastReading_, book_->verdict()};
+  const std::optional<Grade> grade = grading() ? lastGrade_ : std::nullopt;
+  pending_ = Pending{when, *lastReading_, grade ? grade->verdict : book_->verdict(), grade};
   const int last = lastLoggedPosition();
   emit writeOverAsked(WriteOverQuestion{p, last, last < kMaxPosition});
   return false;
@@ -266,10 +289,11 @@ void Recorder::answerWriteOver(WriteOverAnswer answer) {
       }
       return;
   }
-  writeRow(startPosition_, row.when, row.reading, row.verdict);
+  writeRow(startPosition_, row.when, row.reading, row.verdict, row.grade);
 }
 
-void Recorder::writeRow(int p, const QDateTime& when, const MeterReading& reading, const Verdict& v) {
+void Recorder::writeRow(int p, const QDateTime& when, const MeterReading& reading, const Verdict& v,
+                        const std::optional<Grade>& grade) {
   const bool multi = multiPart();
   logPosition_ = p;
   if (p + 1 >= model_.gridRowCount()) model_.setGridRowCount(p + 1);
@@ -285,7 +309,8 @@ void Recorder::writeRow(int p, const QDateTime& when, const MeterReading& readin
   r.level = reading.levelText;
   r.primaryOn = v.primaryOn;
   r.secondaryOn = v.secondaryOn;
-  r.mark = v.rejected() ? lex().D3[3] : lex().D3[4];
+  r.mark = grade ? binText(grade->bin) : v.rejected() ? lex().D3[3] : lex().D3[4];
+  r.graded = grade.has_value();
   r.primaryDeviation = FormatFixed(v.PrimaryDeviation, 4, 2, false, sep_);
   r.secondaryDeviation = FormatFixed(v.SecondaryDeviation, 4, 2, false, sep_);
   r.sortResult = v.SortResult;
@@ -300,6 +325,7 @@ void Recorder::writeRow(int p, const QDateTime& when, const MeterReading& readin
   row.verdict = v;
   row.reading = reading;
   row.profileNumber = multi ? p : 0;
+  if (grade) row.bin = rule_.binOf(*grade);
   emit rowToBeWritten(row);
   model_.writeReading(p, r);
 
@@ -313,10 +339,20 @@ void Recorder::writeRow(int p, const QDateTime& when, const MeterReading& readin
     moveStartPosition(p + 1);
   }
 
-  const int group = multi ? p : 0;
-  batch_.setLimits(group, book_->primaryLimits());
-  batch_.put(SampleOf(p, when, group, reading, v));
+  if (grade) {
+    const int group = GroupOfBin(grade->bin);
+    const Reference* ref = grade->bin > 0 ? rule_.reference(grade->bin) : nullptr;
+    batch_.setLimits(group, ref ? PrimaryLimits(*ref, book_->decimalSeparator()) : ToleranceLimits{});
+    BatchSample s = SampleOf(p, when, group, reading, v);
+    s.graded = true;
+    batch_.put(s);
+  } else {
+    const int group = multi ? p : 0;
+    batch_.setLimits(group, book_->primaryLimits());
+    batch_.put(SampleOf(p, when, group, reading, v));
+  }
   emit rowWritten(row);
+  if (grade) emit gradeCountsChanged();
 }
 
 void Recorder::logOnDemand() {
@@ -345,14 +381,24 @@ void Recorder::clear() {
   emit cleared();
 }
 
-void Recorder::setMode(int item) {
-  if (item != static_cast<int>(Mode::SinglePart) && item != static_cast<int>(Mode::MultiPart)) return;
-  mode_ = static_cast<Mode>(item);
+std::optional<Recorder::Mode> Recorder::ModeOfItem(int item) {
+  switch (item) {
+    case static_cast<int>(Mode::SinglePart): return Mode::SinglePart;
+    case static_cast<int>(Mode::MultiPart): return Mode::MultiPart;
+    case static_cast<int>(Mode::Grading): return Mode::Grading;
+    default: return std::nullopt;
+  }
+}
+
+void Recorder::setMode(Mode mode) {
+  if (!ModeOfItem(static_cast<int>(mode))) return;
+  mode_ = mode;
   stop();
   emit logEnded(LogEnd::ModeChanged);
   setGridEnabled(true);
-  emit modeChanged(item);
+  emit modeChanged(mode);
   multiGridReady_ = false;
+  lastGrade_.reset();
   if (multiPart()) {
     QString error;
     if (!ShowProfileTable(0, &error)) tellTableError(error);
@@ -360,6 +406,15 @@ void Recorder::setMode(int item) {
   } else {
     ShowLogHeaders();
     emit cellSelected(1, 0);
+  }
+  if (grading()) {
+    rebuildGrading();
+    // Grading measures under the settings of the profile selected now.
+    book_->sendProfileSettings(book_->currentNumber());
+  } else {
+    rule_ = {};
+    gradeRecords_.clear();
+    emit gradeCountsChanged();
   }
 }
 
@@ -370,6 +425,7 @@ void Recorder::gridClicked(int row, int col) {
 }
 
 void Recorder::languageChanged() {
+  if (grading()) emit gradeCountsChanged();  // the words for AUX, OUT and the limits
   if (!multiPart()) {
     setHeadings(logHeadings());
   } else if (multiGridReady_) {
@@ -386,9 +442,10 @@ void Recorder::languageChanged() {
 
 // ---------------------------------------------------------------- restore
 
-Recorder::Restored Recorder::restoreLog(Mode mode, const std::vector<LogModel::StoredRow>& rows, int lastPosition) {
+Recorder::Restored Recorder::restoreLog(Mode mode, const std::vector<LogModel::StoredRow>& rows, int lastPosition,
+                                        const std::map<int, GradeBin>& bins) {
   Restored done;
-  if (mode != mode_) setMode(static_cast<int>(mode));
+  if (mode != mode_) setMode(mode);
   askAgain();
   const bool multi = multiPart();
   if (multi) {
@@ -415,6 +472,22 @@ Recorder::Restored Recorder::restoreLog(Mode mode, const std::vector<LogModel::S
   // restored ones: their room is made here, while the operator waits for the
   // start anyway, not in the middle of recording.
   batch_.reserve(std::min(last, std::max(highest, lastPosition) + 1));
+  if (grading()) {
+    // The counts per bin go on from the parts graded before: the rows carry
+    // their bins (their values are not kept, only their texts).
+    for (const LogModel::StoredRow& r : fit) {
+      const auto it = bins.find(r.gridRow);
+      if (it == bins.end()) continue;
+      BatchSample s;
+      s.position = r.gridRow;
+      s.group = GroupOfBin(it->second.index);
+      s.sortResult = r.verdict;
+      s.primaryOn = true;
+      s.graded = true;
+      batch_.put(s);
+    }
+    emit gradeCountsChanged();
+  }
   if (lastPosition >= 1 && lastPosition <= last) {
     logPosition_ = lastPosition + 1;
     if (!multi) {
@@ -427,16 +500,16 @@ Recorder::Restored Recorder::restoreLog(Mode mode, const std::vector<LogModel::S
 
 // ---------------------------------------------------------------- export
 
-int Recorder::ExportRows() const {
+int Recorder::exportRows() const {
   const bool logReady = lastReading_ && lastReading_->settings.LogReady == 1;
   return ExportRowCount(logReady, multiPart(), logPosition_, book_->profileCount());
 }
 
 ExportSnapshot Recorder::exportSnapshot() {
-  const int rows = ExportRows();
+  const int rows = exportRows();
   if (lastReading_ && lastReading_->settings.LogReady == 1 && multiPart()) logPosition_ = book_->profileCount() + 1;
   ExportSnapshot snap = ExportSnapshot::Capture(model_, rows);
-  snap.setStatistics(statisticsTable());
+  snap.setStatistics(grading() ? gradingTable() : statisticsTable());
   snap.setDecimalSeparator(sep_.decimal.isEmpty() ? QChar(u'.') : sep_.decimal.front());
   // The same rows as numbers, from the readings the statistics keep (rows
   // put back from the journal have their texts only, and no numbers).
@@ -451,6 +524,7 @@ ExportSnapshot Recorder::exportSnapshot() {
 // ---------------------------------------------------------------- statistics
 
 QString Recorder::groupName(int group) const {
+  if (grading()) return binText(group == kAuxGroup ? kBinAux : group == kOutGroup ? kBinOut : group);
   if (group == 0) return lex().D5[chart::kLog];
   const QString name = model_.cell(group, 1);
   const QString number = FormatFixed(group, 7, 0, false, sep_);
@@ -459,7 +533,100 @@ QString Recorder::groupName(int group) const {
 
 StatsTable Recorder::statisticsTable() const {
   return MakeStatsTable(
-      batch_, multiPart(), [this](int g) { return groupName(g); }, lex(), sep_);
+      batch_, multiPart() || grading(), [this](int g) { return groupName(g); }, lex(), sep_);
+}
+
+// ---------------------------------------------------------------- grading
+
+int Recorder::GroupOfBin(int bin) {
+  if (bin == kBinAux) return kAuxGroup;
+  if (bin == kBinOut) return kOutGroup;
+  return bin;
+}
+
+QString Recorder::binText(int bin) const {
+  if (bin == kBinAux) return lex().D4[msg::kGradeAux];
+  if (bin == kBinOut) return lex().D4[msg::kGradeOut];
+  return rule_.profileName(bin);
+}
+
+void Recorder::rebuildGrading() {
+  std::vector<Reference> refs;
+  gradeRecords_.clear();
+  const int count = book_->profileCount();
+  QVector<ProfileRecord> recs;
+  QString error;
+  if (count > 0 && !book_->readRecords(count, recs, &error)) tellTableError(error);
+  const QChar sep = book_->decimalSeparator();
+  for (const ProfileRecord& r : recs) {
+    refs.push_back(ReferenceOfRecord(r, sep));
+    gradeRecords_.push_back(r);
+  }
+  rule_ = GradeRule(refs, sep);
+  tellGrading();
+  emit gradeCountsChanged();
+}
+
+void Recorder::tellGrading() {
+  QStringList lines;
+  if (rule_.binCount() == 0) lines << lex().D4[msg::kGradeNoBins];
+  for (const SkippedProfile& s : rule_.skipped()) {
+    const int why = s.why == GradeSkip::PrimaryOff          ? msg::kGradeSkipPrimaryOff
+                    : s.why == GradeSkip::PrimaryUnreadable ? msg::kGradeSkipPrimaryUnreadable
+                                                            : msg::kGradeSkipSecondaryUnreadable;
+    lines << lex().D4[msg::kGradeSkipped].arg(s.number).arg(s.name, lex().D4[why]);
+  }
+  std::vector<TestConditions> conditions;
+  for (const ProfileRecord& r : gradeRecords_) conditions.push_back(TestConditionsOf(r.Settings));
+  const std::vector<int> bins = rule_.binNumbers();
+  const std::vector<int> other = ProfilesUnderOtherConditions(bins, conditions);
+  if (!other.empty()) {
+    QStringList numbers;
+    for (const int n : other) numbers << QString::number(n);
+    const int selected = book_->currentNumber();
+    lines
+        << lex().D4[msg::kGradeOtherConditions].arg(bins.front()).arg(numbers.join(QStringLiteral(", "))).arg(selected);
+  }
+  const QString text = lines.join(QLatin1Char('\n'));
+  if (text.isEmpty() || text == gradingTold_) return;
+  gradingTold_ = text;
+  emit notice(NoticeLevel::Warning, text);
+}
+
+StatsTable Recorder::gradingTable() const {
+  const GradeCounts c = gradeCounts();
+  StatsTable t;
+  t.columnNames = {lex().D4[msg::kGradeCountsLimits], lex().D4[msg::kGradeCountsCount],
+                   lex().D4[msg::kGradeCountsPercent]};
+  const auto percent = [this](double p) { return StatsCell{FormatFixed(p, 4, 1, false, sep_), p}; };
+  for (const GradeCountRow& r : c.rows) {
+    t.rowNames << r.name;
+    t.cells.push_back({StatsCell{r.limits}, StatsCell{QString::number(r.count), double(r.count)}, percent(r.percent)});
+  }
+  t.rowNames << lex().D4[msg::kGradeCountsTotal];
+  t.cells.push_back(
+      {StatsCell{}, StatsCell{QString::number(c.total), double(c.total)}, percent(c.total > 0 ? 100 : 0)});
+  return t;
+}
+
+GradeCounts Recorder::gradeCounts() const {
+  GradeCounts c;
+  if (!grading()) return c;
+  const auto limitsOf = [this](int number) {
+    if (number < 1 || number > static_cast<int>(gradeRecords_.size())) return QString();
+    const GridRowTexts t = book_->tableRow(gradeRecords_[static_cast<std::size_t>(number - 1)], number);
+    QStringList parts;
+    if (!t[2].isEmpty()) parts << t[2];
+    if (!t[3].isEmpty()) parts << t[3];
+    return parts.join(QStringLiteral("; "));
+  };
+  for (const int n : rule_.binNumbers()) c.rows.push_back({n, binText(n), limitsOf(n), batch_.count(n), 0});
+  c.rows.push_back({kBinAux, binText(kBinAux), QString(), batch_.count(kAuxGroup), 0});
+  c.rows.push_back({kBinOut, binText(kBinOut), QString(), batch_.count(kOutGroup), 0});
+  for (const GradeCountRow& r : c.rows) c.total += r.count;
+  if (c.total > 0)
+    for (GradeCountRow& r : c.rows) r.percent = 100.0 * r.count / c.total;
+  return c;
 }
 
 }  // namespace zt

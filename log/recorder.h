@@ -1,6 +1,6 @@
 #pragma once
 // The recorder: the log grid and what goes into it. It owns the log model,
-// LogPosition, the start position (SE1), the single- or multi-part mode
+// the position the next row goes to, the start position (SE1), the mode
 // (CBox10), recording (SP1) and the multi-part table. It takes each
 // displayed reading as a value, sorts it with the profile book's reference
 // and offers it to the log; it never reads a widget. The view binds its
@@ -10,12 +10,14 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "batch_stats.h"
 #include "export_snapshot.h"
 #include "format.h"
+#include "grading.h"
 #include "grid_row.h"
 #include "lexicons.h"
 #include "log_model.h"
@@ -41,6 +43,22 @@ struct LogRow {
   // keeps the mark (and its colour) its grid row had before.
   LogModel::RowMark mark = LogModel::RowMark::None;
   std::int32_t markVerdict = 0;
+  // Grading: the bin the part went to (its reject column shows the bin's name).
+  std::optional<GradeBin> bin;
+};
+
+// The counts per bin while grading: one row per bin (in file order), then
+// AUX and OUT.
+struct GradeCountRow {
+  int bin = kBinOut;
+  QString name;    // the profile's name, or the words for AUX and OUT
+  QString limits;  // the profile's primary and secondary reference as the profile table writes them
+  int count = 0;
+  double percent = 0;  // of all graded parts (0 while there are none)
+};
+struct GradeCounts {
+  std::vector<GradeCountRow> rows;
+  int total = 0;
 };
 
 // Why the rows of the log went away: "Очистка", another mode chosen, or the
@@ -68,9 +86,13 @@ class Recorder : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kMaxPosition = 100000;               // the last position of the single-part log (SE1's maximum)
-  static constexpr int kLogGridRows = 16;                   // the empty log: heading row and 15 rows
-  enum class Mode : int { SinglePart = 0, MultiPart = 1 };  // items of CBox10
+  static constexpr int kMaxPosition = 100000;  // the last position of the single-part log (SE1's maximum)
+  static constexpr int kLogGridRows = 16;      // the empty log: heading row and 15 rows
+  // Items of CBox10. Grading is the single-part log whose parts go into bins.
+  enum class Mode : int { SinglePart = 0, MultiPart = 1, Grading = 2 };
+  Q_ENUM(Mode)
+  // The mode of an item of CBox10; none for an index that is not an item.
+  static std::optional<Mode> ModeOfItem(int item);
 
   // The recorder works with `book` (the reference, the profile count and
   // number, the records of the multi-part table) and keeps it told of the
@@ -94,13 +116,31 @@ class Recorder : public QObject {
   // ---- state
   LogModel* model() { return &model_; }
   const LogModel& model() const { return model_; }
-  std::int32_t logPosition() const { return logPosition_; }  // LogPosition: the row after the last written
+  std::int32_t logPosition() const { return logPosition_; }  // the row after the last one written
   int startPosition() const { return startPosition_; }       // SE1
   Mode mode() const { return mode_; }
   bool multiPart() const { return mode_ == Mode::MultiPart; }
+  bool grading() const { return mode_ == Mode::Grading; }
+  // The bins of the current profile file (kept while grading).
+  const GradeRule& gradeRule() const { return rule_; }
+  // The latest reading's grade (while grading).
+  const std::optional<Grade>& lastGrade() const { return lastGrade_; }
+  // The counts per bin of the rows the log holds.
+  GradeCounts gradeCounts() const;
+  // The same as a table, one row per bin and the total (limits, parts,
+  // percent): the workbook's "Statistics" sheet while grading.
+  StatsTable gradingTable() const;
+  // A bin's name as the grid shows it: the profile's name, or the words for
+  // AUX and OUT in the language in use.
+  QString binText(int bin) const;
+  // The statistics group of a bin: its number, AUX and OUT after every profile.
+  static int GroupOfBin(int bin);
+  // Whether a mode keeps a running log ("Очистка" empties it): single part
+  // and grading, not the multi-part table.
+  static bool RunningLog(Mode mode) { return mode != Mode::MultiPart; }
   bool recording() const { return recording_; }            // SP1 down
-  bool multiGridReady() const { return multiGridReady_; }  // MultiGridReady
-  bool logFull() const { return logFull_; }                // LogFull: row 100,000 written
+  bool multiGridReady() const { return multiGridReady_; }  // the measurement table is built
+  bool logFull() const { return logFull_; }                // the last row, 100,000, is written
   bool gridEnabled() const { return gridEnabled_; }        // SG takes clicks
   // SGSelectCell: in single-part mode cells are selected only while recording.
   bool cellSelectable() const { return !(mode_ == Mode::SinglePart && !recording_); }
@@ -124,10 +164,10 @@ class Recorder : public QObject {
   // A group's name in that table: the log's, or a profile's number and name.
   QString groupName(int group) const;
 
-  // ExportRows: the rows an export copies, the heading row included.
-  int ExportRows() const;
+  // exportRows: the rows an export copies, the heading row included.
+  int exportRows() const;
   // The export's copy of those rows, with the statistics; in multi-part
-  // mode LogPosition becomes ProfileCount + 1 as it does.
+  // mode the log position becomes ProfileCount + 1 as it does.
   ExportSnapshot exportSnapshot();
 
   // ---- routines
@@ -147,31 +187,38 @@ class Recorder : public QObject {
     std::vector<int> positions;  // the rows put back
     int outside = 0;             // rows with no place in the grid
   };
-  Restored restoreLog(Mode mode, const std::vector<LogModel::StoredRow>& rows, int lastPosition);
+  // A graded log brings the bins of its rows (by position), which the counts
+  // start from.
+  Restored restoreLog(Mode mode, const std::vector<LogModel::StoredRow>& rows, int lastPosition,
+                      const std::map<int, GradeBin>& bins = {});
 
  public slots:
   // A displayed, awake RLC reading: sorted (verdict), then offered to the
   // log when exactly one of recording and hold is on.
   void takeReading(const zt::MeterReading& reading);
-  void setRecording(bool on);           // SP1 clicked
-  void stop();                          // recording stopped without SP1's click (the export)
-  void clear();                         // B5 "Очистка" (single-part mode only)
-  void setMode(int item);               // CBox10: 0 single part, 1 multi part
-  void logOnDemand();                   // the space bar
-  void setStartPosition(int position);  // SE1
-  void gridClicked(int row, int col);   // mouse released on a grid cell (col -1: outside the columns)
-  void languageChanged();               // headings follow; rows stay
+  void setRecording(bool on);             // SP1 clicked
+  void stop();                            // recording stopped without SP1's click (the export)
+  void clear();                           // B5 "Очистка" (single-part mode only)
+  void setMode(zt::Recorder::Mode mode);  // CBox10 (the view turns its item into a Mode)
+  void logOnDemand();                     // the space bar
+  void setStartPosition(int position);    // SE1
+  void gridClicked(int row, int col);     // mouse released on a grid cell (col -1: outside the columns)
+  void languageChanged();                 // headings follow; rows stay
   // The operator's answer to writeOverAsked (ignored when no question is open).
   void answerWriteOver(zt::WriteOverAnswer answer);
 
  signals:
   // The latest reading's sorting (the panel's colour).
   void verdict(const zt::Verdict& verdict);
+  // While grading: the latest reading's bin and its name as shown.
+  void graded(const zt::Grade& grade, const QString& binText);
+  // The counts per bin changed (a row, an emptied log, other bins).
+  void gradeCountsChanged();
   // SP1 up or down. `byOperator`: SP1's own click behaviour ran (the view
   // enables or disables the hold button with it).
   void recordingChanged(bool on, bool byOperator);
   void gridEnabledChanged(bool enabled);
-  void modeChanged(int item);
+  void modeChanged(zt::Recorder::Mode mode);
   void startPositionChanged(int position);
   // A row was written at a grid row the log moves to (scroll it into view).
   void currentRowChanged(int gridRow);
@@ -213,10 +260,16 @@ class Recorder : public QObject {
     QDateTime when;
     MeterReading reading;
     Verdict verdict;
+    std::optional<Grade> grade;
   };
 
   bool AppendLogRow(const QDateTime& when);
-  void writeRow(int p, const QDateTime& when, const MeterReading& reading, const Verdict& v);
+  void writeRow(int p, const QDateTime& when, const MeterReading& reading, const Verdict& v,
+                const std::optional<Grade>& grade);
+  // The bins built again from the current file (while grading); what cannot
+  // be a bin, and profiles measured under other conditions, are told once.
+  void rebuildGrading();
+  void tellGrading();
   // Whether the row at `p` may be written now; false when it waits for the
   // operator or was refused.
   bool mayWrite(int p, const QDateTime& when);
@@ -254,6 +307,10 @@ class Recorder : public QObject {
   WriteOver writeOver_ = WriteOver::Ask;
   std::optional<Pending> pending_;
   std::optional<MeterReading> lastReading_;
+  GradeRule rule_;
+  std::vector<ProfileRecord> gradeRecords_;  // the file's profiles the bins were built from
+  std::optional<Grade> lastGrade_;
+  QString gradingTold_;  // the last message about the bins (not repeated)
 };
 
 }  // namespace zt

@@ -35,6 +35,10 @@ QJsonValue RowTimeJson(const QDateTime& t) {
   return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
+QJsonObject BinJson(const GradeBin& bin) {
+  return {{QStringLiteral("index"), bin.index}, {QStringLiteral("name"), bin.name}};
+}
+
 QString RowTextKey(int col) {
   static const char* const kKeys[kLogColumns] = {
       "position",  "time",  "primary", "secondary",         "circuit",
@@ -117,6 +121,7 @@ QJsonObject RowToJson(const LogRow& row, const QJsonValue& time) {
   if (row.profileNumber > 0)
     o.insert(QStringLiteral("profile"),
              QJsonObject{{QStringLiteral("number"), row.profileNumber}, {QStringLiteral("name"), row.texts[1]}});
+  if (row.bin) o.insert(QStringLiteral("bin"), BinJson(*row.bin));
   return o;
 }
 

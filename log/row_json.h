@@ -28,7 +28,11 @@ QString BoundWord(Bound bound);           // "exact", "below", "above"
 // "none" when no tolerance was on.
 QString VerdictWord(const Verdict& verdict);
 
+// A graded part's bin: {"index": N, "name": "..."} (OUT index 0, AUX -1).
+QJsonObject BinJson(const GradeBin& bin);
+
 // The row as a JSON object. Numbers that are not finite become null.
+// A graded row carries "bin".
 QJsonObject RowToJson(const LogRow& row);
 // The same with its "time" made beforehand by RowTimeJson(row.time). Turning
 // a local time into text reads the C library's time-zone state, which the

@@ -14,12 +14,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Signals that the editor's values cannot be evaluated.
 struct Unevaluable {};
 
-double Number(const QString& text, QChar sep) {
-  double v = 0;
-  if (!ParseLocalNumber(text, sep, v)) throw Unevaluable{};
-  return v;
-}
-
 // Division that refuses what floating point would turn into inf or NaN.
 double Divide(double a, double b) {
   if (b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) throw Unevaluable{};
@@ -110,41 +104,66 @@ bool ParseLocalNumber(const QString& text, QChar sep, double& out) {
   return true;
 }
 
-std::int32_t CheckTolerance(const ToleranceInput& in, double& PrimaryDeviation, double& SecondaryDeviation) {
+PreparedTolerance PrepareTolerance(const ToleranceSide& primary, const ToleranceSide& secondary, QChar sep) {
+  const auto side = [sep](const ToleranceSide& t) {
+    PreparedSide p;
+    p.on = t.on;
+    if (!t.on) return p;
+    p.kind = t.kind;
+    p.nominalRead = ParseLocalNumber(t.nominalText, sep, p.nominal);
+    p.unitFactor = t.kind == kPrimaryR /* == kSecondaryR */ ? ResistanceUnitFactor(t.unitIndex) : 1.0;
+    p.limitError = ParseToleranceLimit(t.toleranceText, sep, p.limit);
+    return p;
+  };
+  PreparedTolerance r{side(primary), side(secondary)};
+  // The unit boxes differ by side: only the primary has L and C.
+  if (r.primary.on && r.primary.kind == kPrimaryL) r.primary.unitFactor = InductanceUnitFactor(primary.unitIndex);
+  if (r.primary.on && r.primary.kind == kPrimaryC) r.primary.unitFactor = CapacitanceUnitFactor(primary.unitIndex);
+  return r;
+}
+
+ToleranceOutcome EvaluateTolerance(const PreparedTolerance& ref, const ToleranceReadings& in, double& PrimaryDeviation,
+                                   double& SecondaryDeviation) {
   const bool series = in.CircuitSeries == 1;
-  std::int32_t result = kSortPass;
+  ToleranceOutcome out;
   try {
-    if (in.primary.on) {
-      double n = Number(in.primary.nominalText, in.decimalSeparator);
+    if (ref.primary.on) {
+      const PreparedSide& p = ref.primary;
+      if (!p.nominalRead) throw Unevaluable{};
+      double n = p.nominal;
       double m = 0;
-      switch (in.primary.kind) {
+      switch (p.kind) {
         case kPrimaryR:
-          n *= ResistanceUnitFactor(in.primary.unitIndex);
+          n *= p.unitFactor;
           m = series ? in.ReadingR : in.ParallelR;
           break;
         case kPrimaryL:
-          n = n * InductanceUnitFactor(in.primary.unitIndex) * (in.TestFreqHz * kTwoPi);
+          n = n * p.unitFactor * (in.TestFreqHz * kTwoPi);
           m = series ? in.ReadingX : in.ParallelX;
           break;
         case kPrimaryC:
-          n = -Divide(1.0, in.TestFreqHz * kTwoPi * n * CapacitanceUnitFactor(in.primary.unitIndex));
+          n = -Divide(1.0, in.TestFreqHz * kTwoPi * n * p.unitFactor);
           m = series ? -in.ReadingX : -in.ParallelX;
           break;
         default: throw Unevaluable{};
       }
       PrimaryDeviation = Divide(m - n, std::fabs(n)) * 100.0;
-      ToleranceLimitText lim;
-      if (ParseToleranceLimit(in.primary.toleranceText, in.decimalSeparator, lim) != LimitTextError::None)
-        return kSortInvalid;
-      if (OutOf(lim, m, n, PrimaryDeviation)) result = kSortPrimaryOut;
+      if (p.limitError != LimitTextError::None) throw Unevaluable{};
+      out.primary = OutOf(p.limit, m, n, PrimaryDeviation) ? SideOutcome::Out : SideOutcome::Pass;
     }
-
-    if (in.secondary.on) {
-      double n = Number(in.secondary.nominalText, in.decimalSeparator);
+  } catch (const Unevaluable&) {
+    out.primary = SideOutcome::Unevaluable;
+    return out;  // the secondary is not looked at
+  }
+  try {
+    if (ref.secondary.on) {
+      const PreparedSide& s = ref.secondary;
+      if (!s.nominalRead) throw Unevaluable{};
+      double n = s.nominal;
       double m = 0;
-      switch (in.secondary.kind) {
+      switch (s.kind) {
         case kSecondaryR:
-          n *= ResistanceUnitFactor(in.secondary.unitIndex);
+          n *= s.unitFactor;
           m = series ? in.ReadingR : in.ParallelR;
           break;
         case kSecondaryQ: m = Divide(in.ReadingX, in.ReadingR); break;
@@ -152,18 +171,31 @@ std::int32_t CheckTolerance(const ToleranceInput& in, double& PrimaryDeviation, 
         default: throw Unevaluable{};
       }
       SecondaryDeviation = Divide(m - n, n) * 100.0;
-      ToleranceLimitText lim;
-      switch (ParseToleranceLimit(in.secondary.toleranceText, in.decimalSeparator, lim)) {
+      switch (s.limitError) {
         case LimitTextError::None: break;
-        case LimitTextError::LoneCharacter: return kSortSecondaryOut;
-        case LimitTextError::NotANumber: return kSortInvalid;
+        case LimitTextError::LoneCharacter: out.secondary = SideOutcome::LoneLimit; return out;
+        case LimitTextError::NotANumber: throw Unevaluable{};
       }
-      if (OutOf(lim, m, n, SecondaryDeviation)) result += kSortSecondaryOut;
+      out.secondary = OutOf(s.limit, m, n, SecondaryDeviation) ? SideOutcome::Out : SideOutcome::Pass;
     }
   } catch (const Unevaluable&) {
-    return kSortInvalid;
+    out.secondary = SideOutcome::Unevaluable;
   }
-  return result;
+  return out;
+}
+
+std::int32_t SortCodeOf(const ToleranceOutcome& o) {
+  if (o.primary == SideOutcome::Unevaluable || o.secondary == SideOutcome::Unevaluable) return kSortInvalid;
+  // A lone character as the secondary limit counts as secondary out, whatever the primary gave.
+  if (o.secondary == SideOutcome::LoneLimit) return kSortSecondaryOut;
+  return (o.primary == SideOutcome::Out ? kSortPrimaryOut : 0) +
+         (o.secondary == SideOutcome::Out ? kSortSecondaryOut : 0);
+}
+
+std::int32_t CheckTolerance(const ToleranceInput& in, double& PrimaryDeviation, double& SecondaryDeviation) {
+  const ToleranceReadings r{in.TestFreqHz, in.CircuitSeries, in.ReadingR, in.ReadingX, in.ParallelR, in.ParallelX};
+  return SortCodeOf(EvaluateTolerance(PrepareTolerance(in.primary, in.secondary, in.decimalSeparator), r,
+                                      PrimaryDeviation, SecondaryDeviation));
 }
 
 FilteredText FilterNumberText(const QString& text, int caret, QChar sep) {

@@ -59,6 +59,49 @@ LimitTextError ParseToleranceLimit(const QString& boxText, QChar decimalSeparato
 // values. Limits are inclusive.
 std::int32_t CheckTolerance(const ToleranceInput& in, double& PrimaryDeviation, double& SecondaryDeviation);
 
+// The check in two steps, for sorting one reading against many references:
+// the texts of a reference read once (PrepareTolerance), then each reading
+// compared with the numbers (EvaluateTolerance). CheckTolerance is the two
+// steps in a row, so both give the same answers.
+struct PreparedSide {
+  bool on = false;
+  int kind = 0;
+  bool nominalRead = false;  // the nominal text is a number
+  double nominal = 0;        // as typed, before the unit factor
+  double unitFactor = 1;
+  LimitTextError limitError = LimitTextError::None;
+  ToleranceLimitText limit;
+};
+struct PreparedTolerance {
+  PreparedSide primary;
+  PreparedSide secondary;
+};
+PreparedTolerance PrepareTolerance(const ToleranceSide& primary, const ToleranceSide& secondary,
+                                   QChar decimalSeparator);
+
+// The readings a check compares (ToleranceInput without the reference).
+struct ToleranceReadings {
+  double TestFreqHz = 0;
+  std::uint8_t CircuitSeries = 0;
+  double ReadingR = 0;
+  double ReadingX = 0;
+  double ParallelR = 0;
+  double ParallelX = 0;
+};
+
+// How each side came out. Unevaluable: the values cannot be evaluated (for
+// this reading or at all). LoneLimit: the secondary limit is one character
+// other than "<" and ">", which the sorting counts as out.
+enum class SideOutcome : std::uint8_t { Off, Pass, Out, Unevaluable, LoneLimit };
+struct ToleranceOutcome {
+  SideOutcome primary = SideOutcome::Off;
+  SideOutcome secondary = SideOutcome::Off;  // Off also when the primary was unevaluable (not run)
+};
+ToleranceOutcome EvaluateTolerance(const PreparedTolerance& ref, const ToleranceReadings& in, double& PrimaryDeviation,
+                                   double& SecondaryDeviation);
+// The SortCode of an outcome.
+std::int32_t SortCodeOf(const ToleranceOutcome& outcome);
+
 // Unit factors of the unit boxes: R (Ом, кОм, МОм), L (мкГн, мГн, Гн), C (пФ, нФ, мкФ).
 double ResistanceUnitFactor(int unitIndex);
 double InductanceUnitFactor(int unitIndex);

@@ -10,6 +10,7 @@
 #include "lang_man.h"
 #include "menus.h"
 #include "row_json.h"
+#include "run_grading.h"
 #include "run_profile.h"
 #include "session.h"
 #include "zt_version.h"
@@ -88,6 +89,10 @@ int HeadlessRecorder::prepare() {
   QString error;
   if (!options_.profile.isEmpty() &&
       !OpenRunProfile(s.book(), s.lang().lexicons().D4, options_.profile, options_.index, &error)) {
+    warn(error);
+    return kExitUsage;
+  }
+  if (!options_.grade.isEmpty() && !OpenRunGrading(s, options_.grade, options_.index, &error)) {
     warn(error);
     return kExitUsage;
   }
@@ -359,6 +364,8 @@ void HeadlessRecorder::finish(int code) {
   tick_.stop();
   session_->recorder().stop();
   QString error;
+  const Recorder& recorder = session_->recorder();
+  if (sink_ && recorder.grading()) sink_->setStatistics(recorder.gradingTable());
   if (sink_ && !sink_->finish(&error)) {
     warn(error);
     code = kExitOutput;
@@ -366,6 +373,8 @@ void HeadlessRecorder::finish(int code) {
   console_.clearProgress();
   if (sink_ && !sink_->readerGone())
     note(QStringLiteral("%1 row(s) written to %2").arg(sink_->rows()).arg(outputText()));
+  if (recorder.grading())
+    for (const QString& line : GradeCountLines(recorder.gradeCounts())) note(line);
   if (publishing_) {
     // Rows still waiting get a few seconds while the broker is there; then
     // the status says offline.

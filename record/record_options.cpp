@@ -41,6 +41,8 @@ enum class Opt {
   HaDiscovery,
   HaPrefix,
   Scpi,
+  // Grading.
+  Grade,
 };
 
 // Every option once: what QCommandLineParser is told and what --help lists,
@@ -97,6 +99,10 @@ constexpr OptionDef kOptions[] = {
     {Opt::Scpi, "Remote control", 0, "scpi", "[HOST:]PORT",
      "serve SCPI commands on this TCP port (5025 by\nconvention; 0 picks a free one, named on standard\n"
      "error), on 127.0.0.1 unless HOST is given. Without\n--out no rows are written: the meter is only served"},
+    // Grading.
+    {Opt::Grade, "What to record", 0, "grade", "FILE",
+     "grade every part into the bins of this .hex1 file\n(each profile a bin, then AUX and OUT); --index\n"
+     "picks the profile whose settings are sent (default 1).\nThe counts per bin are told at the end"},
 };
 
 QString LongName(const OptionDef& o) { return QStringLiteral("--") + QLatin1String(o.name); }
@@ -150,10 +156,9 @@ bool Seconds(const QString& text, double lo, double* out) {
 QString RecordSynopsis() {
   return QStringLiteral(
       "[--port PATH] [--count N] [--duration SECONDS] [--interval 0.5|1|2] "
-      "[--profile FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] [--wait SECONDS] "
-      "[--mqtt URL [--mqtt-ca FILE] [--ha-discovery [--ha-prefix PREFIX]]] [--capture FILE] [--scpi [HOST:]PORT] "
-      "[--quiet] | "
-      "--list-ports | --help | --version");
+      "[--profile FILE.hex1 [--index N] | --grade FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] "
+      "[--wait SECONDS] [--mqtt URL [--mqtt-ca FILE] [--ha-discovery [--ha-prefix PREFIX]]] [--capture FILE] "
+      "[--scpi [HOST:]PORT] [--quiet] | --list-ports | --help | --version");
 }
 
 QString RecordHelpText() {
@@ -253,6 +258,10 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
     case Opt::Profile:
       if (value.isEmpty()) return QStringLiteral("--profile needs a file");
       o.profile = value;
+      break;
+    case Opt::Grade:
+      if (value.isEmpty()) return QStringLiteral("--grade needs a file");
+      o.grade = value;
       break;
     case Opt::Index:
       if (!WholeNumber(value, 1, kMaxRows, &o.index))
@@ -378,7 +387,10 @@ RecordCommand ParseRecordArguments(const QStringList& args) {
   }
 
   RecordOptions& o = r.options;
-  if (g.indexGiven && o.profile.isEmpty()) return fail(QStringLiteral("--index needs --profile"));
+  if (g.indexGiven && o.profile.isEmpty() && o.grade.isEmpty())
+    return fail(QStringLiteral("--index needs --profile or --grade"));
+  if (!o.profile.isEmpty() && !o.grade.isEmpty())
+    return fail(QStringLiteral("--profile and --grade exclude each other (grading sorts against every profile)"));
   if (!g.mqttCa.isEmpty()) {
     if (!o.mqtt) return fail(QStringLiteral("--mqtt-ca needs --mqtt"));
     if (!o.mqtt->tls) return fail(QStringLiteral("--mqtt-ca needs an mqtts:// broker"));

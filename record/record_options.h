@@ -30,6 +30,7 @@ struct RecordOptions {
   std::optional<int> intervalItem;    // --interval: item of the interval list (0 "0.5", 1 "1", 2 "2")
   QString profile;                    // --profile: a .hex1 file
   int index = 0;                      // --index: profile number; 0 = not given (profile 1)
+  QString grade;                      // --grade: a .hex1 file whose profiles are the bins
   int start = 0;                      // --start: position of the first row; 0 = not given
   QString out = QStringLiteral("-");  // --out
   OutputFormat format = OutputFormat::JsonLines;

@@ -126,6 +126,7 @@ class XlsxSink : public RowSink {
     snapshot_.appendRow(headings);
     return true;
   }
+  void setStatistics(const StatsTable& table) override { snapshot_.setStatistics(table); }
   bool write(const LogRow& row, QString*) override {
     snapshot_.appendRow(row.texts);
     ++rows_;

@@ -26,6 +26,8 @@ class RowSink {
   virtual bool open(const GridRowTexts& headings, QString* error) = 0;
   // One row. False with the reason when it could not be written.
   virtual bool write(const LogRow& row, QString* error) = 0;
+  // The statistics a workbook's second sheet shows (others have no room for it).
+  virtual void setStatistics(const StatsTable& table) { (void)table; }
   // Recording has ended: the workbook is written; the others are closed.
   virtual bool finish(QString* error) = 0;
   // The reader on the other end of standard output has gone (a closed pipe):

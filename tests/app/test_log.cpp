@@ -81,7 +81,7 @@ class TestLog : public QObject {
     emit mode->activated(1);
     QVERIFY(w.recorder().multiPart());
     QVERIFY(!w.c("B5")->isEnabled());
-    w.recorder().setMode(0);
+    w.recorder().setMode(Recorder::Mode::SinglePart);
     QCOMPARE(mode->currentIndex(), 0);
     QVERIFY(w.c("B5")->isEnabled());
     QVERIFY(w.c("SG")->isEnabled());
@@ -256,7 +256,7 @@ class TestLog : public QObject {
   void gridClickReadsAProfile() {
     LogWindow w;
     zt::test::OpenProfiles(w, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    w.recorder().setMode(1);
+    w.recorder().setMode(Recorder::Mode::MultiPart);
     QCOMPARE(w.grid.cell(2, 1), QStringLiteral("B"));
     w.f.resize(1008, 680);
     w.f.show();

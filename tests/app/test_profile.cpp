@@ -360,7 +360,7 @@ class TestProfile : public QObject {
     auto* e2 = e.c<QLineEdit>("E2");
     QCOMPARE(e2->text(), QStringLiteral("1234567.89"));
     QCOMPARE(e.ref().primary.nominalText, QStringLiteral("1234567.89"));
-    QCOMPARE(e.book().EditorRecord().PrimaryNominal, QStringLiteral("1234567.89"));
+    QCOMPARE(e.book().editorRecord().PrimaryNominal, QStringLiteral("1234567.89"));
     // An edit keeps the rest of it.
     e2->setFocus();
     e2->setCursorPosition(0);

@@ -121,6 +121,58 @@ class TestChartWindow : public QObject {
   Q_OBJECT
 
  private slots:
+  // Grading: the trend's dots take their bin's colour (AUX and OUT stay
+  // red) and the statistics have a column per bin.
+  void gradedDotsByBin() {
+    QTemporaryDir data;
+    Rig rig(data.path(), kReel);
+    QVERIFY(rig.connectAuto());
+    Session& s = *rig.session;
+    // Bins: 1 kΩ ±0.5 %, then ±2 %; the rest of the reel is OUT.
+    const QString bins = data.filePath(QStringLiteral("bins.hex1"));
+    ProfileRecord r;
+    r.PrimaryKind = kPrimaryR;
+    r.PrimaryUnit = 1;
+    r.PrimaryNominal = QStringLiteral("1");
+    r.ProfileName = QStringLiteral("tight");
+    r.PrimaryTolerance = QStringLiteral("0.5%");
+    r.Settings.IntervalCode = 3;
+    QVERIFY(ProfileFile(bins).create(r).ok);
+    std::int32_t count = 1;
+    r.ProfileName = QStringLiteral("loose");
+    r.PrimaryTolerance = QStringLiteral("2%");
+    QVERIFY(ProfileFile(bins).store(count, 2, r).ok);
+    QVERIFY(s.book().open(bins));
+    s.recorder().setMode(Recorder::Mode::Grading);
+    ChartWindow w(&s.recorder(), &s.book(), data.filePath(QStringLiteral("chart.ini")));
+    w.setLexicons(&s.lang().lexicons());
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QVERIFY(rig.record(8));
+    w.flush();
+    const BatchStats& b = s.recorder().batch();
+    int inBin[2] = {0, 0};
+    int rejects = 0;
+    for (int p = 1; p <= b.rowCount(); ++p) {
+      const BatchSample* row = b.at(p);
+      QVERIFY(row && row->graded);
+      if (row->rejected())
+        ++rejects;
+      else
+        ++inBin[row->group - 1];
+    }
+    QVERIFY2(inBin[0] >= 1 && inBin[1] >= 1 && rejects >= 1, "the reel fills both bins and OUT");
+    QCOMPARE(w.binSeries(0)->count(), inBin[0]);
+    QCOMPARE(w.binSeries(1)->count(), inBin[1]);
+    QCOMPARE(w.binSeries(2)->count(), 0);
+    QCOMPARE(w.rejectedSeries()->count(), rejects);
+    QCOMPARE(w.binSeries(0)->color(), QColor(0, 128, 0));
+    const StatsTable t = s.recorder().statisticsTable();
+    QCOMPARE(t.columnNames.mid(1), QStringList({"tight", "loose", "OUT"}));
+  }
+
   // A reel from the simulator: every logged row is in the trend, the
   // rejects are marked, the histogram counts them, the statistics agree.
   void rowsFromTheMeterAppearEverywhere() {
@@ -237,7 +289,7 @@ class TestChartWindow : public QObject {
 
     // Two profiles in a file: 4.7 kΩ at 1 %, and "below 2.2 kΩ".
     const QString file = data.filePath(QStringLiteral("parts.hex1"));
-    ProfileRecord r = s.book().EditorRecord();
+    ProfileRecord r = s.book().editorRecord();
     r.ProfileName = QStringLiteral("R4k7");
     r.PrimaryKind = kPrimaryR;
     r.PrimaryUnit = 1;

@@ -49,7 +49,7 @@ struct BookFixture {
   void openProfiles(const QStringList& names, const QString& fileName = QStringLiteral("parts.hex1")) {
     const QString file = path(fileName);
     ProfileFile pf(file);
-    ProfileRecord r = book.EditorRecord();
+    ProfileRecord r = book.editorRecord();
     r.ProfileName = names.value(0);
     r.PrimaryNominal = QStringLiteral("100");
     QVERIFY(pf.create(r).ok);

@@ -34,6 +34,17 @@ inline const QVector<ExampleProfile>& Resistors() {
   return p;
 }
 
+// bins.hex1, a grading file: nested bins around 1 kΩ (±1 %, ±2 %, ±5 %), all
+// at 1 kHz, 1.0 V, series.
+inline const QVector<ExampleProfile>& Bins() {
+  static const QVector<ExampleProfile> p = {
+      {QStringLiteral("1k 1%"), QStringLiteral("1%"), 1, QStringLiteral("1"), 3, 1, 1, 3},
+      {QStringLiteral("1k 2%"), QStringLiteral("2%"), 1, QStringLiteral("1"), 3, 1, 1, 3},
+      {QStringLiteral("1k 5%"), QStringLiteral("5%"), 1, QStringLiteral("1"), 3, 1, 1, 3},
+  };
+  return p;
+}
+
 inline ProfileRecord RecordOf(const ExampleProfile& e) {
   Reference ref = DefaultReference();
   ref.name = e.name;
@@ -54,13 +65,15 @@ inline ProfileRecord RecordOf(const ExampleProfile& e) {
 
 // Writes every example file into `folder`; false on the first failure.
 inline bool WriteExampleProfiles(const QString& folder) {
-  const ProfileFile file(QDir(folder).filePath(QStringLiteral("resistors.hex1")));
-  const QVector<ExampleProfile>& p = Resistors();
-  if (!file.create(RecordOf(p[0])).ok) return false;
-  std::int32_t count = 1;
-  for (int n = 2; n <= p.size(); ++n)
-    if (!file.store(count, n, RecordOf(p[n - 1])).ok) return false;
-  return true;
+  const auto write = [&folder](const QString& name, const QVector<ExampleProfile>& p) {
+    const ProfileFile file(QDir(folder).filePath(name));
+    if (!file.create(RecordOf(p[0])).ok) return false;
+    std::int32_t count = 1;
+    for (int n = 2; n <= p.size(); ++n)
+      if (!file.store(count, n, RecordOf(p[n - 1])).ok) return false;
+    return true;
+  };
+  return write(QStringLiteral("resistors.hex1"), Resistors()) && write(QStringLiteral("bins.hex1"), Bins());
 }
 
 }  // namespace zt::examples

@@ -8,6 +8,7 @@
 
 #include "batch_stats.h"
 #include "example_profiles.h"
+#include "grading.h"
 
 using namespace zt;
 
@@ -31,6 +32,21 @@ class TestExampleProfiles : public QObject {
     const QByteArray shipped = Bytes(kExamples + QStringLiteral("/resistors.hex1"));
     QVERIFY2(!shipped.isEmpty(), qPrintable(kExamples));
     QCOMPARE(shipped, Bytes(tmp.filePath(QStringLiteral("resistors.hex1"))));
+    const QByteArray bins = Bytes(kExamples + QStringLiteral("/bins.hex1"));
+    QVERIFY(!bins.isEmpty());
+    QCOMPARE(bins, Bytes(tmp.filePath(QStringLiteral("bins.hex1"))));
+  }
+
+  // bins.hex1 grades as docs/grading.md says: the tightest bin that takes a
+  // part, OUT beyond 5 %.
+  void binsGradeAsTheDocsSay() {
+    const ProfileFileView v = ParseProfileFile(Bytes(kExamples + QStringLiteral("/bins.hex1")));
+    std::vector<Reference> refs;
+    for (const ProfileRecord& r : v.records) refs.push_back(ReferenceOfRecord(r, u'.'));
+    const GradeRule rule(refs, u'.');
+    QCOMPARE(rule.binNumbers(), std::vector<int>({1, 2, 3}));
+    const std::pair<double, int> parts[] = {{1004.0, 1}, {985.0, 2}, {1042.0, 3}, {1080.0, kBinOut}};
+    for (const auto& [ohms, bin] : parts) QCOMPARE(rule.grade(ToleranceReadings{1000.0, 1, ohms, 0.1, 0, 0}).bin, bin);
   }
 
   // "Profile 2 of resistors.hex1: R 1 kΩ ±2 %", with the settings the

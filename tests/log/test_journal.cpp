@@ -106,6 +106,43 @@ class TestJournal : public QObject {
     QVERIFY(rig.journalNotices.isEmpty());
   }
 
+  // A graded log comes back in grading mode with each row's bin, and the
+  // counts per bin go on from the parts graded before.
+  void gradedLogComesBack() {
+    QTemporaryDir folder;
+    const QString bins = QDir(folder.path()).filePath(QStringLiteral("bins.hex1"));
+    std::vector<LogModel::StoredRow> before;
+    {
+      Rig rig(folder.path());
+      rig.journal.restore();
+      rig.setPrimary(QStringLiteral("1%"), QStringLiteral("100"));
+      rig.openProfiles({QStringLiteral("A"), QStringLiteral("B")});  // 100 Ω and 200 Ω, 1 %
+      QVERIFY(QFile::copy(rig.book.currentProfilePath(), bins));
+      rig.rec.setMode(Recorder::Mode::Grading);
+      rig.rec.setRecording(true);
+      for (const double ohms : {100.0, 200.0, 150.0}) rig.rec.takeReading(Reading(ohms));
+      before = rig.rows(1, 3);
+      QCOMPARE(rig.grid().cell(3, 7), QStringLiteral("OUT"));
+      const JournalLog log = rig.parsed();
+      QVERIFY(log.grading);
+      QCOMPARE(log.bins().at(2), (GradeBin{2, QStringLiteral("B")}));
+    }  // as if killed: the log never ended
+    Rig again(folder.path());
+    QVERIFY(again.book.open(bins));
+    // (The profile journaled was in the first run's folder: the line says it is lost.)
+    QVERIFY(again.journal.restore().startsWith(QStringLiteral("Восстановлено строк журнала: 3 (журнал начат")));
+    QVERIFY(again.rec.grading());
+    QCOMPARE(again.rows(1, 3), before);
+    QStringList counts;
+    for (const GradeCountRow& r : again.rec.gradeCounts().rows)
+      counts << QStringLiteral("%1=%2").arg(r.name).arg(r.count);
+    QCOMPARE(counts, QStringList({"A=1", "B=1", "AUX=0", "OUT=1"}));
+    again.rec.setRecording(true);
+    again.rec.takeReading(Reading(101.0));
+    QCOMPARE(again.grid().cell(4, 7), QStringLiteral("A"));
+    QCOMPARE(again.parsed().bins().at(4), (GradeBin{1, QStringLiteral("A")}));
+  }
+
   // The next start puts every row back with its texts and colours and goes on
   // after the last row written; the journal goes on in the same file.
   void singlePartLogComesBack() {
@@ -181,7 +218,7 @@ class TestJournal : public QObject {
       Rig rig(folder.path());
       rig.journal.restore();
       rig.openProfiles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, file);
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
       rig.rec.setRecording(true);
       for (const int n : {2, 3, 2}) {  // profile 2 measured again
         rig.book.setCurrentNumber(n);
@@ -293,7 +330,7 @@ class TestJournal : public QObject {
     rig.journal.restore();
     rig.openProfiles({QStringLiteral("A"), QStringLiteral("B")});
     if (how == u"edit") {
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
       rig.rec.setRecording(true);
       rig.rec.takeReading(Reading());
       rig.rec.setRecording(false);
@@ -315,7 +352,7 @@ class TestJournal : public QObject {
     if (how == u"clear")
       rig.rec.clear();
     else if (how == u"mode")
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
     else
       QVERIFY(rig.book.insert());
 
@@ -349,7 +386,7 @@ class TestJournal : public QObject {
       Rig rig(folder.path());
       rig.journal.restore();
       rig.openProfiles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-      rig.rec.setMode(1);
+      rig.rec.setMode(Recorder::Mode::MultiPart);
       rig.rec.setRecording(true);
       for (const int n : {2, 3}) {
         rig.book.setCurrentNumber(n);

@@ -135,6 +135,45 @@ class TestJournalFormat : public QObject {
              QByteArray("a9d1f07f {\"on\":true,\"rec\":\"recording\",\"time\":\"2024-02-01T10:11:12.901+03:00\"}\n"));
   }
 
+  // A graded log: its mode and each row's bin read back; a row without a bin
+  // (written before grading existed) still reads; a bin that is not one is
+  // damage.
+  void gradedRowsKeepTheirBins() {
+    QByteArray j = JournalHeaderLine(kStart, Recorder::Mode::Grading);
+    j += JournalRowLine(Row(1), At(1), 0, GradeBin{2, QStringLiteral("1 кОм \"5%\"")});
+    j +=
+        JournalRowLine(Row(2, QStringLiteral("R 3"), LogModel::RowMark::Reject, 1), At(2), 0, GradeBin{kBinOut, "OUT"});
+    j += JournalRowLine(Row(3), At(3), 0, GradeBin{kBinAux, "AUX"});
+    j += JournalRowLine(Row(4), At(4), 0);
+    const JournalLog log = ParseJournal(j);
+    QCOMPARE(log.damage.lines, 0);
+    QVERIFY(log.grading);
+    QVERIFY(!log.multiPart);
+    QCOMPARE(log.mode(), Recorder::Mode::Grading);
+    const std::map<int, GradeBin> bins = log.bins();
+    QCOMPARE(bins.size(), std::size_t(3));
+    QCOMPARE(bins.at(1), (GradeBin{2, QStringLiteral("1 кОм \"5%\"")}));
+    QCOMPARE(bins.at(2), (GradeBin{kBinOut, "OUT"}));
+    QCOMPARE(bins.at(3), (GradeBin{kBinAux, "AUX"}));
+    QCOMPARE(log.rows.at(2).row, Row(2, QStringLiteral("R 3"), LogModel::RowMark::Reject, 1));
+    // Without a header, a row with a bin says the log was graded.
+    QCOMPARE(ParseJournal(JournalRowLine(Row(1), At(1), 0, GradeBin{1, "A"})).mode(), Recorder::Mode::Grading);
+    QCOMPARE(ParseJournal(Journal(2)).mode(), Recorder::Mode::SinglePart);
+    // Bins that are none of ours.
+    const auto rowWithBin = [](const char* bin) {
+      const QByteArray json =
+          QByteArray(
+              "{\"rec\":\"row\",\"pos\":1,\"time\":\"2024-02-01T10:11:13.402+03:00\",\"cells\":"
+              "[\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"A\",\"\",\"\"],\"mark\":\"pass\",\"sort\":0,\"bin\":") +
+          bin + '}';
+      return QByteArray::number(Crc32(json), 16).rightJustified(8, '0') + ' ' + json + '\n';
+    };
+    QCOMPARE(ParseJournal(rowWithBin("{\"index\":1,\"name\":\"A\"}")).damage.lines, 0);
+    for (const char* bad : {"3", "{\"index\":-2,\"name\":\"A\"}", "{\"index\":1}", "{\"index\":1.5,\"name\":\"A\"}",
+                            "{\"index\":1,\"name\":7}"})
+      QCOMPARE(ParseJournal(rowWithBin(bad)).damage.lines, 1);
+  }
+
   // Times carry the offset in force at that moment, across a change of
   // summer time, and read back as the same moments.
   void timesKeepTheirOffset() {

@@ -165,7 +165,7 @@ void TestProfileBook::open() {
   const QString parts = fx.path(QStringLiteral("parts.hex1"));
   {
     ProfileFile pf(parts);
-    ProfileRecord r = fx.book.EditorRecord();
+    ProfileRecord r = fx.book.editorRecord();
     QVERIFY(pf.create(r).ok);
     std::int32_t n = 1;
     for (const QString& name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
@@ -352,7 +352,7 @@ void TestProfileBook::readProfileFillsTheReference() {
   QCOMPARE(int(s.Reserved), 0);
   // What the book stores now is what it read (with the live settings).
   fx.live.FreqCode = 7;
-  ProfileRecord back = fx.book.EditorRecord();
+  ProfileRecord back = fx.book.editorRecord();
   QCOMPARE(back.PrimaryNominal, QStringLiteral("22.5"));
   QCOMPARE(back.SecondaryTolerance, ProfileToleranceOff());
   QCOMPARE(int(back.Settings.FreqCode), 7);
@@ -423,7 +423,7 @@ void TestProfileBook::damagedFileToldOnce() {
   BookFixture fx;
   const QString path = fx.path(QStringLiteral("damaged.hex1"));
   ProfileFile pf(path);
-  ProfileRecord r = fx.book.EditorRecord();
+  ProfileRecord r = fx.book.editorRecord();
   QVERIFY(pf.create(r).ok);
   std::int32_t count = 1;
   QVERIFY(pf.store(count, 2, r).ok);

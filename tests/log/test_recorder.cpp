@@ -276,7 +276,7 @@ void TestRecorder::clearStopsAndEmpties() {
   QVERIFY(fx.rec.gridEnabled());
   // "Очистка" belongs to the single-part log.
   fx.openProfiles({QStringLiteral("A")});
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   fx.rec.clear();
   QCOMPARE(cleared.size(), 1);
   QCOMPARE(fx.grid().cell(1, 1), QStringLiteral("A"));
@@ -289,7 +289,7 @@ void TestRecorder::multiPartTable() {
   QSignalSpy locked(&fx.rec, &Recorder::profileEditingLocked);
   QSignalSpy written(&fx.rec, &Recorder::rowWritten);
   QSignalSpy ready(&fx.book, &ProfileBook::fileReady);
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   // The grid lists the profiles.
   QCOMPARE(fx.grid().header(1), QStringLiteral("Наименование"));
   QCOMPARE(fx.grid().header(7), QStringLiteral("Интервал"));
@@ -355,7 +355,7 @@ void TestRecorder::multiPartTable() {
 void TestRecorder::multiPartStoreAfterADelete() {
   RecorderFixture fx;
   fx.openProfiles({QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3")});
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   QVERIFY(QFile::remove(fx.store.filePath()));
   fx.book.setCurrentNumber(2);
   QVERIFY(fx.book.remove());
@@ -383,7 +383,7 @@ void TestRecorder::multiPartRowsNamedFromTheCurrentFile() {
   RecorderFixture fx;
   fx.openProfiles({QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}, QStringLiteral("a.hex1"));
   QCOMPARE(fx.book.names().value(2), QStringLiteral("A3"));
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   fx.openProfiles({QStringLiteral("B1"), QStringLiteral("B2")}, QStringLiteral("b.hex1"));
   fx.rec.setRecording(true);
   QCOMPARE(fx.rowNames(), (QStringList{"B1", "B2"}));
@@ -420,7 +420,7 @@ void TestRecorder::multiPartRowsNamedFromTheCurrentFile() {
 
   // A file changed behind the program's back: the table reads it as it is.
   fx.rec.setRecording(false);
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   ProfileRecord r;
   QVERIFY(ProfileFile(fx.book.currentProfilePath()).readRecord(2, r).ok);
   r.ProfileName = QStringLiteral("OUTSIDE");
@@ -449,7 +449,7 @@ void TestRecorder::gridClickSelectsAProfile() {
   QFETCH(int, number);
   RecorderFixture fx;
   fx.openProfiles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-  fx.rec.setMode(mode);
+  fx.rec.setMode(static_cast<Recorder::Mode>(mode));
   QSignalSpy settings(&fx.book, &ProfileBook::settingsRead);
   fx.rec.gridClicked(row, col);
   QCOMPARE(fx.book.currentNumber(), number);
@@ -460,22 +460,22 @@ void TestRecorder::gridClickSelectsAProfile() {
 void TestRecorder::modeSwitchBackToSinglePart() {
   RecorderFixture fx;
   fx.openProfiles({QStringLiteral("A"), QStringLiteral("B")});
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   fx.rec.setRecording(true);
   QSignalSpy recording(&fx.rec, &Recorder::recordingChanged);
   QSignalSpy selected(&fx.rec, &Recorder::cellSelected);
   QSignalSpy mode(&fx.rec, &Recorder::modeChanged);
-  fx.rec.setMode(0);
+  fx.rec.setMode(Recorder::Mode::SinglePart);
   QVERIFY(!fx.rec.recording());
   QCOMPARE(recording.size(), 1);
   QVERIFY(fx.rec.gridEnabled());
-  QCOMPARE(mode.last().at(0).toInt(), 0);
+  QCOMPARE(mode.last().at(0).value<Recorder::Mode>(), Recorder::Mode::SinglePart);
   QCOMPARE(fx.grid().gridRowCount(), Recorder::kLogGridRows);
   QCOMPARE(fx.grid().header(1), QStringLiteral("Время"));
   QCOMPARE(selected.last().at(0).toInt(), 1);
   QCOMPARE(selected.last().at(1).toInt(), 0);
   QVERIFY(!fx.rec.multiGridReady());
-  fx.rec.setMode(7);  // not an item
+  QVERIFY(!Recorder::ModeOfItem(7));  // not an item: the view sets no mode
   QCOMPARE(mode.size(), 1);
 }
 
@@ -500,7 +500,7 @@ void TestRecorder::languageSwitchKeepsTheLog() {
   fx.rec.setLexicons(&lang.lexicons());
   fx.openProfiles({QStringLiteral("A"), QStringLiteral("B")});
   fx.setPrimary(QStringLiteral("1%"), QStringLiteral("100"));
-  if (grid != QLatin1String("log")) fx.rec.setMode(1);
+  if (grid != QLatin1String("log")) fx.rec.setMode(Recorder::Mode::MultiPart);
   if (grid != QLatin1String("profiles")) {
     fx.rec.setRecording(true);
     fx.book.setCurrentNumber(2);
@@ -548,7 +548,7 @@ void TestRecorder::languageSwitchKeepsTheLog() {
   QVERIFY(fx.notices.isEmpty());
 }
 
-// ExportRows and the copy handed to the writer.
+// exportRows and the copy handed to the writer.
 void TestRecorder::exportRows_data() {
   QTest::addColumn<bool>("logReady");
   QTest::addColumn<int>("mode");
@@ -570,7 +570,7 @@ void TestRecorder::exportRows() {
   QFETCH(int, rows);
   RecorderFixture fx;
   fx.openProfiles({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
-  fx.rec.setMode(mode);
+  fx.rec.setMode(static_cast<Recorder::Mode>(mode));
   fx.rec.setRecording(true);
   for (int i = 0; i < written; ++i) fx.rec.takeReading(Reading(100 + i, QStringLiteral("%1 Ом").arg(100 + i)));
   if (startBack > 0) {
@@ -581,7 +581,7 @@ void TestRecorder::exportRows() {
   MeterReading last = Reading();  // the meter's last frame before the export
   last.settings.LogReady = logReady ? 1 : 0;
   fx.rec.takeReading(last);
-  QCOMPARE(fx.rec.ExportRows(), rows);
+  QCOMPARE(fx.rec.exportRows(), rows);
   const ExportSnapshot snap = fx.rec.exportSnapshot();
   QCOMPARE(snap.rowCount(), rows);
   for (int i = 0; i < rows; ++i)
@@ -630,7 +630,7 @@ void TestRecorder::statisticsFollowTheLog() {
   QCOMPARE(reset.size(), 1);
   QCOMPARE(fx.rec.batch().rowCount(), 0);
   QCOMPARE(fx.rec.batch().summary(0).count, 0);
-  fx.rec.setMode(1);  // another mode starts afresh too
+  fx.rec.setMode(Recorder::Mode::MultiPart);  // another mode starts afresh too
   QCOMPARE(reset.size(), 2);
 }
 
@@ -639,7 +639,7 @@ void TestRecorder::statisticsFollowTheLog() {
 void TestRecorder::statisticsPerProfile() {
   RecorderFixture fx;
   fx.openProfiles({QStringLiteral("R1"), QStringLiteral("R2"), QStringLiteral("R3")});
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   fx.rec.setRecording(true);
   auto measure = [&](int profile, double ohms) {
     fx.book.step(profile);
@@ -804,7 +804,7 @@ void TestRecorder::writingOverAskedOnlyWhereItApplies() {
 
   // "Мульти": the same profile's row again, without a question.
   fx.openProfiles({QStringLiteral("R1"), QStringLiteral("R2")});
-  fx.rec.setMode(1);
+  fx.rec.setMode(Recorder::Mode::MultiPart);
   fx.rec.setRecording(true);
   fx.rec.takeReading(Ohms(100));
   fx.rec.takeReading(Ohms(101));

@@ -177,6 +177,16 @@ class RowJsonTest : public QObject {
         << row << QByteArray(R"({"position": 3, "profile": {"number": 3, "name": "C100n"}})");
 
     row = Row();
+    row.bin = GradeBin{2, QStringLiteral("1 кОм 5%")};
+    row.texts[7] = QStringLiteral("1 кОм 5%");
+    QTest::newRow("graded row names its bin")
+        << row << QByteArray(R"({"bin": {"index": 2, "name": "1 кОм 5%"}, "texts": {"reject": "1 кОм 5%"}})");
+    row.bin = GradeBin{kBinOut, QStringLiteral("OUT")};
+    QTest::newRow("OUT") << row << QByteArray(R"({"bin": {"index": 0, "name": "OUT"}})");
+    row.bin = GradeBin{kBinAux, QStringLiteral("AUX")};
+    QTest::newRow("AUX") << row << QByteArray(R"({"bin": {"index": -1, "name": "AUX"}})");
+
+    row = Row();
     row.time = QDateTime(QDate(2026, 7, 1), QTime(0, 0), QTimeZone::utc());
     QTest::newRow("UTC time") << row << QByteArray(R"({"time": "2026-07-01T00:00:00.000Z"})");
 
@@ -199,6 +209,7 @@ class RowJsonTest : public QObject {
   void keysOfEveryRow() {
     const QJsonObject o = RowToJson(Row());
     QVERIFY(!o.contains(QStringLiteral("profile")));
+    QVERIFY(!o.contains(QStringLiteral("bin")));
     const QStringList keys{"position",  "time",  "primary", "secondary",         "circuit",
                            "frequency", "level", "reject",  "primary_deviation", "secondary_deviation"};
     QCOMPARE(o.value(QStringLiteral("texts")).toObject().keys().size(), keys.size());

@@ -33,6 +33,8 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("interval 2 s") << QStringList{"--interval", "2"} << int(A::Run) << "interval=2";
     QTest::newRow("profile and index") << QStringList{"--profile", "p.hex1", "--index", "3", "--start", "40"}
                                        << int(A::Run) << "profile=p.hex1 index=3 start=40";
+    QTest::newRow("grading, settings of profile 2")
+        << QStringList{"--grade", "bins.hex1", "--index", "2"} << int(A::Run) << "grade=bins.hex1 index=2 profile=";
     QTest::newRow("port, wait without limit, quiet, language")
         << QStringList{"--port", "/dev/ttyUSB3", "--wait", "0", "-q", "--lang", "ru"} << int(A::Run)
         << "port=/dev/ttyUSB3 wait=0 quiet=1 lang=ru";
@@ -82,6 +84,7 @@ class RecordUnitsTest : public QObject {
         {"lang", o.lang},
         {"interval", o.intervalItem ? QString::number(*o.intervalItem) : QStringLiteral("none")},
         {"profile", o.profile},
+        {"grade", o.grade},
         {"index", QString::number(o.index)},
         {"start", QString::number(o.start)},
         {"port", o.port},
@@ -120,6 +123,9 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("interval with comma") << QStringList{"--interval", "0,5"} << "0.5, 1 or 2";
     QTest::newRow("wait negative") << QStringList{"--wait", "-1"} << "--wait";
     QTest::newRow("index without profile") << QStringList{"--index", "2"} << "--index needs --profile";
+    QTest::newRow("grading and a profile")
+        << QStringList{"--grade", "a.hex1", "--profile", "b.hex1"} << "--profile and --grade exclude each other";
+    QTest::newRow("grading without a file") << QStringList{"--grade="} << "--grade needs a file";
     QTest::newRow("index zero") << QStringList{"--profile", "p.hex1", "--index", "0"} << "--index";
     QTest::newRow("start past the log") << QStringList{"--start", "100001"} << "--start";
     QTest::newRow("unknown output type") << QStringList{"--out", "log.txt"} << ".csv, .xlsx or .jsonl";

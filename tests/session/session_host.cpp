@@ -1,5 +1,7 @@
 // A session without a window, as a process of its own, until the window runs
-// on a Session: started with RLC_DATA_DIR, it runs until killed.
+// on a Session: started with RLC_DATA_DIR, it runs until killed. With
+// --grading it grades (unless the journal brought a log of another mode
+// back); with --record it records as "Пуск" does.
 #include <QCoreApplication>
 
 #include "session.h"
@@ -12,5 +14,8 @@ int main(int argc, char** argv) {
   session.start();
   session.recorder().ShowLogHeaders();
   session.restoreJournal();
+  if (app.arguments().contains(QStringLiteral("--grading")) && !session.recorder().grading())
+    session.recorder().setMode(zt::Recorder::Mode::Grading);
+  if (app.arguments().contains(QStringLiteral("--record"))) session.recorder().setRecording(true);
   return app.exec();
 }

@@ -11,6 +11,8 @@
 #include <sys/types.h>
 
 #include "journal_format.h"
+#include "profile_file.h"
+#include "settings_file.h"
 #include "simulated_meter.h"
 
 using namespace zt;
@@ -30,7 +32,7 @@ void WriteSettings(const QString& folder) {
 
 struct Logger {
   QProcess p;
-  explicit Logger(const QString& data) {
+  explicit Logger(const QString& data, const QStringList& args = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("RLC_DATA_DIR"), data);
@@ -38,7 +40,7 @@ struct Logger {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QStringLiteral(ZT_SOURCE_DIR));  // lang/eng.lng
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(kProgram, {});
+    p.start(kProgram, args);
   }
   ~Logger() {
     if (p.state() != QProcess::NotRunning) {
@@ -131,6 +133,82 @@ class TestJournalProcess : public QObject {
     for (const auto& [pos, r] : killed.rows) QCOMPARE(after.rows.at(pos).row, r.row);
     QCOMPARE(after.rows.at(int(rows) + 1).line > restored->line, true);
     QCOMPARE(after.rows.at(int(rows) + 1).row.texts[0], QString::number(rows + 1));
+    QCOMPARE(after.damage.lines, 0);
+    qunsetenv("RLC_DATA_DIR");
+  }
+
+  // Grading, killed with SIGKILL: the restart comes back grading, with every
+  // journaled row's bin, and the parts after it go into their bins too.
+  void gradedLogComesBackAfterKill() {
+    QTemporaryDir data;
+    qputenv("RLC_DATA_DIR", data.path().toLocal8Bit());
+    // Bins A (1 kΩ ±1 %) and B (1.5 kΩ ±1 %); the meter measures 1 kΩ,
+    // 1.5 kΩ and 2 kΩ in turn.
+    const QString bins = data.filePath(QStringLiteral("bins.hex1"));
+    ProfileRecord r;
+    r.ProfileName = QStringLiteral("A");
+    r.PrimaryTolerance = QStringLiteral("1%");
+    r.PrimaryNominal = QStringLiteral("1000");
+    r.Settings.IntervalCode = 3;
+    r.Settings.FreqCode = 3;
+    QVERIFY(ProfileFile(bins).create(r).ok);
+    std::int32_t count = 1;
+    r.ProfileName = QStringLiteral("B");
+    r.PrimaryNominal = QStringLiteral("1500");
+    QVERIFY(ProfileFile(bins).store(count, 2, r).ok);
+    WriteSettings(data.path());
+    QVERIFY(SaveLastProfilePath(data.path(), bins, 0).ok);
+    const QString journal = data.filePath(QStringLiteral("journal/current.journal"));
+    const auto read = [&] {
+      QFile f(journal);
+      return ParseJournal(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    };
+    const auto binsOf = [](const JournalLog& log) {
+      QStringList b;
+      for (const auto& [pos, row] : log.rows) b << (row.bin ? row.bin->name : QStringLiteral("-"));
+      return b;
+    };
+
+    sim::Options o;
+    o.intervalCode = 3;
+    o.connectDelayMs = 30;
+    o.noise = 0;
+    o.dut = QStringLiteral("R=1k;R=1.5k;R=2k");
+    sim::SimulatedMeter meter(o);
+    QVERIFY(meter.start());
+    auto logger =
+        std::make_unique<Logger>(data.path(), QStringList{QStringLiteral("--grading"), QStringLiteral("--record")});
+    QVERIFY(logger->p.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(read().rows.size() >= 6, 20000);
+    QCOMPARE(::kill(pid_t(logger->p.processId()), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(logger->p.state() == QProcess::NotRunning, 5000);
+    logger.reset();
+
+    const JournalLog killed = read();
+    QVERIFY(killed.grading);
+    const int rows = int(killed.rows.size());
+    const QStringList before = binsOf(killed);
+    // Each row's bin is its part's: 1 kΩ A, 1.5 kΩ B, 2 kΩ OUT.
+    for (const auto& [pos, row] : killed.rows) {
+      const QString primary = row.row.texts[2];
+      const QString want = primary.contains(QStringLiteral("1.0000 к")) || primary.contains(QStringLiteral("1000.0"))
+                               ? QStringLiteral("A")
+                           : primary.contains(QStringLiteral("1.5000 к")) ? QStringLiteral("B")
+                                                                          : QStringLiteral("OUT");
+      QCOMPARE(row.bin ? row.bin->name : QString(), want);
+      QCOMPARE(row.row.texts[7], want);
+    }
+    QVERIFY2(before.contains(QStringLiteral("A")) && before.contains(QStringLiteral("B")) &&
+                 before.contains(QStringLiteral("OUT")),
+             qPrintable(before.join(u' ')));
+
+    Logger again(data.path(), {QStringLiteral("--record")});  // no --grading: the journal brings the mode back
+    QVERIFY(again.p.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(int(read().rows.size()) >= rows + 2, 20000);
+    const JournalLog after = read();
+    QVERIFY(after.grading);
+    QCOMPARE(binsOf(after).mid(0, rows), before);
+    QVERIFY(after.rows.at(rows + 1).bin.has_value());
     QCOMPARE(after.damage.lines, 0);
     qunsetenv("RLC_DATA_DIR");
   }
