@@ -100,7 +100,9 @@ std::optional<double> Number(const Parameter& p, Unit unit, ErrorQueue& errors) 
 }  // namespace
 
 std::string FormatFetch(const FetchFields& f) {
-  return FormatNumber(f.primary) + "," + FormatNumber(f.secondary) + "," + std::to_string(f.status);
+  std::string text = FormatNumber(f.primary) + "," + FormatNumber(f.secondary) + "," + std::to_string(f.status);
+  if (f.bin) text += "," + std::to_string(*f.bin);
+  return text;
 }
 
 FetchFields FetchOfReading(const MeterReading& r) {
@@ -141,6 +143,7 @@ const Instrument::Entry Instrument::kTable[] = {
     {"HOLD[:STATe]", &Instrument::setHold, &Instrument::hold},
     {"LOG[:STATe]", &Instrument::setLogState, &Instrument::logState},
     {"LOG:COUNt", nullptr, &Instrument::logCount},
+    {"COMParator:BIN:COUNt[:DATA]", nullptr, &Instrument::binCounts},
 };
 // clang-format on
 
@@ -256,6 +259,11 @@ FetchFields Instrument::currentFetch(ErrorQueue& errors) const {
     errors.push(kDataStale, "no reading from the meter");
   } else {
     f = FetchOfReading(*lastReading_);
+  }
+  const Recorder& recorder = session_.recorder();
+  if (recorder.grading()) {
+    const bool measured = f.status == kFetchValid || f.status == kFetchOverRange;
+    f.bin = measured && recorder.lastGrade() ? recorder.lastGrade()->bin : kBinOut;
   }
   return f;
 }
@@ -643,6 +651,24 @@ Reply Instrument::logState(const Command& c, ErrorQueue& errors) {
 Reply Instrument::logCount(const Command& c, ErrorQueue& errors) {
   if (!Count(c, 0, errors)) return Silent();
   return Answer(std::to_string(rows_));
+}
+
+// The parts of the log per bin, as pairs "<bin>,<count>": the profiles' bins
+// in file order, then AUX (-1) and OUT (0). Outside grading there are no
+// bins: -221, and an empty answer line.
+Reply Instrument::binCounts(const Command& c, ErrorQueue& errors) {
+  if (!Count(c, 0, errors)) return Silent();
+  const Recorder& recorder = session_.recorder();
+  if (!recorder.grading()) {
+    errors.push(kSettingsConflict, "not grading");
+    return Answer("");
+  }
+  std::string text;
+  for (const GradeCountRow& row : recorder.gradeCounts().rows) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(row.bin) + "," + std::to_string(row.count);
+  }
+  return Answer(text);
 }
 
 }  // namespace zt::scpi

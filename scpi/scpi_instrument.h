@@ -36,8 +36,12 @@ struct FetchFields {
   double primary = kNotANumber;
   double secondary = kNotANumber;
   int status = kFetchNoReading;
+  // While grading: the reading's bin (a profile's number, -1 AUX, 0 OUT; 0
+  // too for a status other than valid or over range).
+  std::optional<int> bin;
 };
-// "<primary>,<secondary>,<status>"; a value that is not valid is 9.91E+37.
+// "<primary>,<secondary>,<status>[,<bin>]"; a value that is not valid is
+// 9.91E+37.
 std::string FormatFetch(const FetchFields& f);
 // The fields of a reading: SI units (ohm, farad, henry; D and Q plain; the
 // phase angle in degrees), status over range where either is a limit.
@@ -139,6 +143,7 @@ class Instrument : public QObject {
   Reply setLogState(const Command&, ErrorQueue&);
   Reply logState(const Command&, ErrorQueue&);
   Reply logCount(const Command&, ErrorQueue&);
+  Reply binCounts(const Command&, ErrorQueue&);
 
   // The settings the answers come from: those of the latest reading, or,
   // before one has come, the logger's mirror with a -230 queued.

@@ -3,6 +3,7 @@
 // what a client asks reaches the meter as the window would send it, what it
 // is told is what the meter's frames said, and one client's faults, floods
 // or silence leave the others and the frames alone.
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -377,6 +378,58 @@ class ScpiServerTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return c.ask("LOG:COUN?").toInt() >= 2; }, 5000));
     QCOMPARE(c.ask("LOG:STAT OFF;STAT?"), QStringLiteral("0"));
     QVERIFY(!rig.session->recorder().recording());
+    QCOMPARE(c.ask("SYST:ERR?"), QStringLiteral("0,\"No error\""));
+  }
+
+  // While grading, FETC? names the reading's bin and the counts per bin
+  // are the log's; outside grading there are none to ask for.
+  void grading() {
+    QTemporaryDir data;
+    sim::Options o = Dongle();
+    o.dut = QStringLiteral("R=1k;R=1.03k;R=2k");  // bin 1 (1k 1%), bin 3 (1k 5%), OUT
+    Rig rig(data.path(), o);
+    QVERIFY(rig.listen());
+    QVERIFY(rig.connectMeter());
+    Client c(rig.server->port());
+    QCOMPARE(c.ask("COMP:BIN:COUN?"), QString());
+    QVERIFY(c.ask("SYST:ERR?").startsWith(QStringLiteral("-221,")));
+    QCOMPARE(c.ask("FETC?").split(QLatin1Char(',')).size(), 3);
+
+    const QString bins = data.filePath(QStringLiteral("bins.hex1"));
+    QVERIFY(QFile::copy(QStringLiteral(ZT_SOURCE_DIR "/examples/bins.hex1"), bins));
+    Recorder& recorder = rig.session->recorder();
+    QVERIFY(rig.session->book().open(bins));
+    recorder.setMode(Recorder::Mode::Grading);
+    QVERIFY(recorder.grading());
+    QSet<int> seen;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          const QStringList f = c.ask("READ?").split(QLatin1Char(','));
+          if (f.size() != 4 || f[2] != u"0" || !recorder.lastGrade()) return false;
+          if (f[3].toInt() != recorder.lastGrade()->bin) return false;  // the reading just graded
+          seen << f[3].toInt();
+          return seen.size() == 3;
+        },
+        15000));
+    QCOMPARE(seen, (QSet<int>{1, 3, kBinOut}));
+
+    c.send("LOG ON\n");
+    QVERIFY(QTest::qWaitFor([&] { return c.ask("LOG:COUN?").toInt() >= 4; }, 10000));
+    c.send("LOG OFF\n");
+    QTRY_VERIFY(!recorder.recording());
+    const QStringList pairs = c.ask("COMP:BIN:COUN?").split(QLatin1Char(','));
+    QStringList expected;
+    int total = 0;
+    for (const GradeCountRow& row : recorder.gradeCounts().rows) {
+      expected << QString::number(row.bin) << QString::number(row.count);
+      total += row.count;
+    }
+    QCOMPARE(pairs, expected);
+    // The profiles' bins in file order, then AUX and OUT.
+    QCOMPARE(expected.first(), QStringLiteral("1"));
+    QCOMPARE(expected[expected.size() - 4], QStringLiteral("-1"));
+    QCOMPARE(expected[expected.size() - 2], QStringLiteral("0"));
+    QCOMPARE(total, c.ask("LOG:COUN?").toInt());
     QCOMPARE(c.ask("SYST:ERR?"), QStringLiteral("0,\"No error\""));
   }
 };
