@@ -76,7 +76,8 @@ class InfluxConfigTest : public QObject {
     c.password = QStringLiteral(" a\\b=c d  ");  // blanks at the ends, a backslash
     QString error;
     QVERIFY2(WriteInfluxIni(dir.path(), c, &error), qPrintable(error));
-    QCOMPARE(QFile(InfluxIniPath(dir.path())).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+    QCOMPARE(QFile(InfluxIniPath(dir.path())).permissions() &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
              QFileDevice::Permissions());
     const InfluxIniLoad back = ReadInfluxIni(dir.path());
     QCOMPARE(back.status, InfluxIniLoad::Read);

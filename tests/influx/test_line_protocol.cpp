@@ -21,16 +21,26 @@ class LineProtocolTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("escaped");
     // Each element escapes its own set, and nothing else.
-    QTest::newRow("measurement: comma, blank") << "m" << "a,b c=d" << QByteArray("a\\,b\\ c=d");
-    QTest::newRow("key: comma, equals, blank") << "k" << "a,b c=d\"" << QByteArray("a\\,b\\ c\\=d\"");
-    QTest::newRow("tag value: as a key") << "t" << "zt41 pts,1=x" << QByteArray("zt41\\ pts\\,1\\=x");
-    QTest::newRow("tag value: backslash becomes /") << "t" << "C:\\bench\\" << QByteArray("C:/bench/");
-    QTest::newRow("tag value: line feed becomes blank") << "t" << "a\nb" << QByteArray("a\\ b");
-    QTest::newRow("tag value: Cyrillic kept") << "t" << QString::fromUtf8("Резистор") << QString::fromUtf8("Резистор").toUtf8();
-    QTest::newRow("string: quote, backslash") << "s" << "say \"a\\b\"" << QByteArray("\"say \\\"a\\\\b\\\"\"");
-    QTest::newRow("string: comma, equals, blank kept") << "s" << "a, b=c" << QByteArray("\"a, b=c\"");
-    QTest::newRow("string: control characters become blanks") << "s" << "a\r\n\tb" << QByteArray("\"a   b\"");
-    QTest::newRow("string: empty") << "s" << "" << QByteArray("\"\"");
+    QTest::newRow("measurement: comma, blank") << "m"
+                                               << "a,b c=d" << QByteArray("a\\,b\\ c=d");
+    QTest::newRow("key: comma, equals, blank") << "k"
+                                               << "a,b c=d\"" << QByteArray("a\\,b\\ c\\=d\"");
+    QTest::newRow("tag value: as a key") << "t"
+                                         << "zt41 pts,1=x" << QByteArray("zt41\\ pts\\,1\\=x");
+    QTest::newRow("tag value: backslash becomes /") << "t"
+                                                    << "C:\\bench\\" << QByteArray("C:/bench/");
+    QTest::newRow("tag value: line feed becomes blank") << "t"
+                                                        << "a\nb" << QByteArray("a\\ b");
+    QTest::newRow("tag value: Cyrillic kept")
+        << "t" << QString::fromUtf8("Резистор") << QString::fromUtf8("Резистор").toUtf8();
+    QTest::newRow("string: quote, backslash") << "s"
+                                              << "say \"a\\b\"" << QByteArray("\"say \\\"a\\\\b\\\"\"");
+    QTest::newRow("string: comma, equals, blank kept") << "s"
+                                                       << "a, b=c" << QByteArray("\"a, b=c\"");
+    QTest::newRow("string: control characters become blanks") << "s"
+                                                              << "a\r\n\tb" << QByteArray("\"a   b\"");
+    QTest::newRow("string: empty") << "s"
+                                   << "" << QByteArray("\"\"");
   }
   void escaping() {
     QFETCH(QString, element);
@@ -70,9 +80,10 @@ class LineProtocolTest : public QObject {
     p.field(u"position", 7).field(u"primary", 100e-9).field(u"ok", true).field(u"verdict", u"pass");
     p.field(u"skipped", std::numeric_limits<double>::quiet_NaN());
     p.time(1765392401452);
-    QCOMPARE(p.line(),
-             QByteArray("zt\\ row,a=x,host=bench\\ 3,meter=zt41-pts_1 position=7i,primary=1e-07,ok=true,verdict=\"pass\" "
-                        "1765392401452"));
+    QCOMPARE(
+        p.line(),
+        QByteArray("zt\\ row,a=x,host=bench\\ 3,meter=zt41-pts_1 position=7i,primary=1e-07,ok=true,verdict=\"pass\" "
+                   "1765392401452"));
     // The same tag twice: the last value holds, once.
     LinePoint q(u"m");
     q.tag(u"k", u"1").tag(u"k", u"2").field(u"f", 1);
@@ -88,8 +99,8 @@ class LineProtocolTest : public QObject {
   // against its profile.
   void rowAsLine() {
     LogRow row = SortedCapacitor();
-    const QByteArray line = RowToLine(row, {QStringLiteral("bench3"), QStringLiteral("zt41-pts_1"), QString()},
-                                      1765392401452);
+    const QByteArray line =
+        RowToLine(row, {QStringLiteral("bench3"), QStringLiteral("zt41-pts_1"), QString()}, 1765392401452);
     QCOMPARE(line, QByteArray("zt_row,host=bench3,meter=zt41-pts_1,model=ZT41,primary_kind=capacitance,profile=2,"
                               "secondary_kind=dissipation_factor "
                               "position=2i,primary=1.05e-07,primary_bound=\"exact\",secondary=3e-04,"
@@ -125,8 +136,9 @@ class LineProtocolTest : public QObject {
     row.texts[1] = QStringLiteral("x\" verdict=\"pass\nzt_row position=1i 0\\");
     const QByteArray line = RowToLine(row, {QStringLiteral("h"), QStringLiteral("m"), QString()}, 1);
     QVERIFY(!line.contains('\n'));
-    QVERIFY(line.startsWith("zt_row,host=h,meter=m,model=ZT41,primary_kind=capacitance,profile=2,"
-                            "secondary_kind=dissipation_factor position=2i,"));
+    QVERIFY(
+        line.startsWith("zt_row,host=h,meter=m,model=ZT41,primary_kind=capacitance,profile=2,"
+                        "secondary_kind=dissipation_factor position=2i,"));
     QVERIFY(line.endsWith("profile_name=\"x\\\" verdict=\\\"pass zt_row position=1i 0\\\\\" 1"));
   }
 
