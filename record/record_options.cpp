@@ -34,6 +34,7 @@ enum class Opt {
   Mqtt,
   MqttCa,
   Capture,
+  Influx,
 };
 
 // Every option once: what QCommandLineParser is told and what --help lists,
@@ -82,6 +83,11 @@ constexpr OptionDef kOptions[] = {
      "for up to 3 seconds"},
     {Opt::MqttCa, "Publishing", 0, "mqtt-ca", "FILE",
      "the certificate authority that signed an mqtts://\nbroker's certificate (default: the system's)"},
+    {Opt::Influx, "Publishing", 0, "influx", "URL",
+     "also write every row into InfluxDB (1.x, or 2.x\nthrough its 1.x API), measurement zt_row:\n"
+     "http[s]://[USER@]HOST[:PORT][/DATABASE] (port 8086,\ndatabase zt). The password or token comes from\n"
+     "the environment (below), never from the URL. A\nserver that is away never holds up the recording;\n"
+     "at the end, rows still waiting are written for up\nto 3 seconds"},
 };
 
 QString LongName(const OptionDef& o) { return QStringLiteral("--") + QLatin1String(o.name); }
@@ -136,7 +142,7 @@ QString RecordSynopsis() {
   return QStringLiteral(
       "[--port PATH] [--count N] [--duration SECONDS] [--interval 0.5|1|2] "
       "[--profile FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] [--wait SECONDS] "
-      "[--mqtt URL [--mqtt-ca FILE]] [--capture FILE] [--quiet] | --list-ports | --help | --version");
+      "[--mqtt URL [--mqtt-ca FILE]] [--influx URL] [--capture FILE] [--quiet] | --list-ports | --help | --version");
 }
 
 QString RecordHelpText() {
@@ -180,6 +186,10 @@ QString RecordHelpText() {
                     "  ZT_MQTT_PASSWORD\n"
                     "                 the broker's password when --mqtt names a user but no\n"
                     "                 password (other users may see a command line, not this)\n"
+                    "  ZT_INFLUX_PASSWORD\n"
+                    "                 the InfluxDB password of the user --influx names\n"
+                    "  ZT_INFLUX_TOKEN\n"
+                    "                 an InfluxDB token, when --influx names no user\n"
                     "\n"
                     "Files:\n"
                     "  lang/*.lng     the language files: looked for in the working folder, then\n"
@@ -285,6 +295,13 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
       if (value.isEmpty()) return QStringLiteral("--capture needs a file");
       o.capture = value;
       break;
+    case Opt::Influx: {
+      // Named by its fault, never repeated.
+      const InfluxUrlParse url = ParseInfluxUrl(value);
+      if (!url.ok()) return QStringLiteral("--influx: %1").arg(InfluxConfigErrorText(url.error));
+      o.influx = url.config;
+      break;
+    }
   }
   return {};
 }

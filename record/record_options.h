@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "broker_config.h"
+#include "influx_config.h"
 
 namespace zt {
 
@@ -30,6 +31,9 @@ struct RecordOptions {
   QString capture;                           // --capture: the exchange with the meter into this file
   // --mqtt URL (with --mqtt-ca FILE in its caFile): publish to this broker.
   std::optional<BrokerConfig> mqtt;
+  // --influx URL: write every row into this InfluxDB (the password or token
+  // comes from the environment, never from the command line).
+  std::optional<InfluxConfig> influx;
   bool toStdout() const { return out == QLatin1String("-"); }
 };
 

@@ -77,8 +77,10 @@ class InfluxWriterTest : public QObject {
   void reasons_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("1.x") << QByteArray("{\"error\":\"database not found: \\\"zt\\\"\"}") << "database not found: \"zt\"";
-    QTest::newRow("2.x") << QByteArray("{\"code\":\"not found\",\"message\":\"bucket not found\"}") << "bucket not found";
+    QTest::newRow("1.x") << QByteArray("{\"error\":\"database not found: \\\"zt\\\"\"}")
+                         << "database not found: \"zt\"";
+    QTest::newRow("2.x") << QByteArray("{\"code\":\"not found\",\"message\":\"bucket not found\"}")
+                         << "bucket not found";
     QTest::newRow("text: first line") << QByteArray("Bad gateway\n<html>") << "Bad gateway";
     QTest::newRow("control characters") << QByteArray("{\"error\":\"a\\u0007b\\u001b[2J\"}") << "a b [2J";
     QTest::newRow("empty") << QByteArray() << "";
@@ -105,8 +107,8 @@ class InfluxWriterTest : public QObject {
     QVERIFY(WaitWritten(w, 4));
     QTRY_COMPARE(w.state(), InfluxState::Writing);
     QStringList columns;
-    const QJsonArray rows =
-        server.select(QStringLiteral("SELECT position, \"primary\" FROM zt_row"), QStringLiteral("lab"), &columns, &error);
+    const QJsonArray rows = server.select(QStringLiteral("SELECT position, \"primary\" FROM zt_row"),
+                                          QStringLiteral("lab"), &columns, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(columns, (QStringList{"time", "position", "primary"}));
     QCOMPARE(rows.size(), 4);

@@ -47,6 +47,8 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("broker with TLS and its authority")
         << QStringList{"--mqtt-ca", "ca.pem", "--mqtt=mqtts://broker.lab"} << int(A::Run)
         << "mqtt=mqtts://broker.lab:8883/zt ca=ca.pem";
+    QTest::newRow("InfluxDB") << QStringList{"--influx", "http://bench@influx.lab/lab"} << int(A::Run)
+                              << "influx=http://bench@influx.lab:8086/lab";
   }
 
   void accepted() {
@@ -73,6 +75,7 @@ class RecordUnitsTest : public QObject {
         {"quiet", QString::number(int(o.quiet))},
         {"mqtt", o.mqtt ? o.mqtt->redacted() : QString()},
         {"ca", o.mqtt ? o.mqtt->caFile : QString()},
+        {"influx", o.influx ? o.influx->redacted() : QString()},
     };
     for (const QString& pair : check.split(u' ', Qt::SkipEmptyParts)) {
       const QString key = pair.section(u'=', 0, 0);
@@ -111,6 +114,9 @@ class RecordUnitsTest : public QObject {
     QTest::newRow("broker port") << QStringList{"--mqtt", "mqtt://h:0"} << "port";
     QTest::newRow("authority without TLS") << QStringList{"--mqtt", "mqtt://h", "--mqtt-ca", "ca.pem"} << "mqtts://";
     QTest::newRow("authority without broker") << QStringList{"--mqtt-ca", "ca.pem"} << "--mqtt-ca needs --mqtt";
+    QTest::newRow("InfluxDB not http") << QStringList{"--influx", "influx.lab:8086"} << "http://";
+    QTest::newRow("InfluxDB password in the URL")
+        << QStringList{"--influx", "http://bench:s3cret@h/zt"} << "ZT_INFLUX_PASSWORD";
   }
 
   void refused() {
@@ -127,6 +133,9 @@ class RecordUnitsTest : public QObject {
     const RecordCommand c = ParseRecordArguments({"--mqtt", "mqtt://bench:s3cret@h:99999"});
     QCOMPARE(int(c.action), int(RecordAction::UsageError));
     QVERIFY(!c.error.contains(QStringLiteral("s3cret")));
+    const RecordCommand i = ParseRecordArguments({"--influx", "http://bench:s3cret@h/zt"});
+    QCOMPARE(int(i.action), int(RecordAction::UsageError));
+    QVERIFY(!i.error.contains(QStringLiteral("s3cret")));
   }
 
   // The shape the manual page is made from: usage line, summary with a full
