@@ -45,7 +45,7 @@ TForm1::TForm1(Session& session, const TForm1Deps& deps, QWidget* parent)
   export_ = new ExportView(v, std::move(open));
   chart_ = new ChartView(v);
   archive_ = new ArchiveView(v);
-  publish_ = new PublishView(v, deps.publishing);
+  publish_ = new PublishView(v, deps.publishing, deps.influx);
   capture_ = new CaptureView(v);
   // What the controllers have to tell the operator.
   connect(&session_, &Session::notice, this, [v](NoticeLevel level, const QString& text) { v.tell(level, text); });
