@@ -4,14 +4,13 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <algorithm>
-#include <climits>
 #include <csignal>
 
 #include "export_writer.h"
 #include "lang_man.h"
 #include "menus.h"
 #include "row_json.h"
+#include "run_profile.h"
 #include "session.h"
 #include "zt_version.h"
 
@@ -22,98 +21,17 @@ namespace {
 // How long the end of a run waits for rows still on their way to the broker.
 constexpr int kPublishFlushMs = 3000;
 
-// Readings that may pass after the settings went out before the meter is
-// asked again, and before recording starts with what the meter keeps.
-constexpr int kReadingsPerAttempt = 3;
-constexpr int kSettingsAttempts = 2;
-
-QString Elapsed(qint64 ms) {
-  const qint64 s = ms / 1000;
-  return QStringLiteral("%1:%2:%3")
-      .arg(s / 3600, 2, 10, QChar(u'0'))
-      .arg(s / 60 % 60, 2, 10, QChar(u'0'))
-      .arg(s % 60, 2, 10, QChar(u'0'));
-}
-
 QString Seconds(double s) { return QString::number(s, 'g', 6); }
 
 }  // namespace
 
-// ---------------------------------------------------------------- pure helpers
-
-bool SettingsTaken(const MeterSettings& asked, const MeterSettings& reported) {
-  auto same = [](std::uint8_t askedAuto, std::uint8_t reportedAuto, std::uint8_t askedCode, std::uint8_t reportedCode) {
-    const bool autoAsked = askedAuto == 1;
-    if (autoAsked != (reportedAuto == 1)) return false;
-    return autoAsked || askedCode == reportedCode;
-  };
-  return same(asked.FreqAuto, reported.FreqAuto, asked.FreqCode, reported.FreqCode) &&
-         same(asked.LevelAuto, reported.LevelAuto, asked.LevelCode, reported.LevelCode) &&
-         same(asked.PrimaryAuto, reported.PrimaryAuto, asked.PrimaryCode, reported.PrimaryCode) &&
-         same(asked.SecondaryAuto, reported.SecondaryAuto, asked.SecondaryCode, reported.SecondaryCode) &&
-         same(asked.CircuitAuto, reported.CircuitAuto, asked.CircuitSeries & 1, reported.CircuitSeries & 1) &&
-         // Interval code 0 asks for nothing: the meter keeps its own.
-         (asked.IntervalCode == 0 || asked.IntervalCode == reported.IntervalCode) &&
-         (asked.Hold & 1) == (reported.Hold & 1);
-}
-
-QString ProgressLine(int rows, qint64 elapsedMs, double perSecond, const LogRow* last, int width) {
-  QString line = QStringLiteral("%1 %2  %3/s  %4")
-                     .arg(rows)
-                     .arg(rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-                     .arg(perSecond >= 0 ? QString::number(perSecond, 'f', 2) : QStringLiteral("-"))
-                     .arg(Elapsed(elapsedMs));
-  if (last) {
-    line += QStringLiteral("  #%1  %2  %3").arg(last->position).arg(last->texts[2], last->texts[3]);
-    const QString verdict = VerdictWord(last->verdict);
-    if (verdict != QLatin1String("none")) line += QStringLiteral("  ") + verdict;
-  }
-  if (width > 1 && line.size() >= width) line.truncate(width - 1);
-  return line;
-}
-
-int FindLanguage(const LangMan& lang, const QString& wanted) {
-  const QString w = wanted.trimmed();
-  for (int i = 0; i < lang.languageCount(); ++i) {
-    const LangInfo& info = lang.language(i);
-    QStringList names{info.name};
-    if (i == 0) {
-      names += LangMan::designLangIsoCode().split(QStringLiteral(" - "));
-    } else {
-      names << info.file.code.trimmed() << QFileInfo(info.path).completeBaseName();
-    }
-    for (const QString& n : names)
-      if (!n.isEmpty() && n.compare(w, Qt::CaseInsensitive) == 0) return i;
-  }
-  return -1;
-}
-
-// ---------------------------------------------------------------- Countdown
-
-Countdown::Countdown(QObject* parent) : QObject(parent) {
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    if (deadline_.hasExpired())
-      emit expired();
-    else
-      arm();
-  });
-}
-
-void Countdown::start(double seconds) {
-  deadline_.setRemainingTime(qint64(seconds * 1000.0 + 0.5));
-  arm();
-}
-
-void Countdown::stop() { timer_.stop(); }
-
-void Countdown::arm() { timer_.start(int(std::min<qint64>(deadline_.remainingTime(), INT_MAX / 2))); }
-
 // ---------------------------------------------------------------- the recorder
 
 HeadlessRecorder::HeadlessRecorder(RecordOptions options, RecordEnv env, QObject* parent)
-    : QObject(parent), options_(std::move(options)), env_(std::move(env)) {
+    : QObject(parent),
+      options_(std::move(options)),
+      env_(std::move(env)),
+      console_(env_.err, options_.quiet, env_.progress, env_.columns) {
   if (!options_.port.isEmpty()) lookup_ = std::make_unique<SinglePortLookup>(options_.port);
   SessionDeps deps;
   deps.portLookup = lookup_.get();
@@ -135,12 +53,13 @@ HeadlessRecorder::HeadlessRecorder(RecordOptions options, RecordEnv env, QObject
     note(QStringLiteral("recorded for %1 s").arg(Seconds(options_.durationS)));
     finish(kExitDone);
   });
+  console_.setStatus([this] { return status(); });
   tick_.setInterval(1000);
-  connect(&tick_, &QTimer::timeout, this, &HeadlessRecorder::drawProgress);
+  connect(&tick_, &QTimer::timeout, this, [this] { console_.drawProgress(); });
 }
 
 HeadlessRecorder::~HeadlessRecorder() {
-  clearProgress();
+  console_.clearProgress();
   // The publishing goes before the session it listens to, the session
   // before the components it was given.
   publishing_.reset();
@@ -167,7 +86,8 @@ int HeadlessRecorder::prepare() {
   s.lang().switchTo(lang);
 
   QString error;
-  if (!options_.profile.isEmpty() && !loadProfile(&error)) {
+  if (!options_.profile.isEmpty() &&
+      !OpenRunProfile(s.book(), s.lang().lexicons().D4, options_.profile, options_.index, &error)) {
     warn(error);
     return kExitUsage;
   }
@@ -211,68 +131,15 @@ int HeadlessRecorder::prepare() {
   return kExitDone;
 }
 
-bool HeadlessRecorder::loadProfile(QString* error) {
-  ProfileBook& book = session_->book();
-  const QString path = options_.profile;
-  const QString shown = QDir::toNativeSeparators(path);
-  // Opening a name that does not exist would create a new profile file, as
-  // the window's "Открыть" does: a recorder only reads.
-  if (!QFileInfo(path).isFile()) {
-    *error = QStringLiteral("cannot read the profile file %1: no such file").arg(shown);
-    return false;
-  }
-  // What the file is decides before anything is taken from it: a file of
-  // another kind is no profile at all, and of a damaged profile file only a
-  // profile that reads as the editor wrote it is used, so no stray byte
-  // becomes a setting of the meter (a hold, say, that stops its readings).
-  const int n = options_.index > 0 ? options_.index : 1;
-  ProfileFileCheck check;
-  const ProfileIo checked = ProfileFile(path).check(check);
-  if (!checked.ok) {
-    *error = QStringLiteral("cannot read the profile file %1: %2").arg(shown, checked.message);
-    return false;
-  }
-  const Lexicon& messages = session_->lang().lexicons().D4;
-  if (check.kind == ProfileFileKind::NotProfile) {
-    *error = messages[msg::kNotProfileFile].arg(shown, check.reason);
-    return false;
-  }
-  if (check.kind == ProfileFileKind::Damaged && n <= check.count && !check.profileClean(n)) {
-    *error = QStringLiteral("the profile file %1 is damaged and profile %2 does not read as written:\n%3")
-                 .arg(shown)
-                 .arg(n)
-                 .arg(check.problems.join(QLatin1Char('\n')));
-    return false;
-  }
-  QString said;
-  const auto listen = connect(&book, &ProfileBook::notice, this, [&said](NoticeLevel, const QString& t) { said = t; });
-  const bool opened = book.open(path);
-  const int count = book.profileCount();
-  // The session keeps the profile read last as the one in use: its settings
-  // go to the meter whenever a link comes up.
-  const bool read = opened && n <= count && book.ReadProfile(n);
-  disconnect(listen);
-  if (read) return true;
-  const QString reason = said.isEmpty() ? QString() : QStringLiteral(": ") + said;
-  if (!opened)
-    *error = QStringLiteral("cannot read the profile file %1%2").arg(shown, reason);
-  else if (count < 1)
-    *error = QStringLiteral("the profile file %1 holds no profile").arg(shown);
-  else if (n > count)
-    *error =
-        QStringLiteral("the profile file %1 holds %2 profile(s); --index %3 names none").arg(shown).arg(count).arg(n);
-  else
-    *error = QStringLiteral("cannot read profile %1 of %2%3").arg(n).arg(shown, reason);
-  return false;
-}
-
 void HeadlessRecorder::start() {
   Session& s = *session_;
   MeterLink& link = s.link();
   // After the session's own connections: the meter's state has taken each
   // frame and the recorder each reading before these run.
-  connect(&link, &MeterLink::linkCameUp, this, [this] { connected(false); });
-  connect(&link, &MeterLink::settled, this, [this] { settled_ = true; });
+  connect(&link, &MeterLink::linkCameUp, this, [this] { connected(Route::Dongle); });
+  connect(&link, &MeterLink::settled, this, [this] {
+    if (phase_ == Phase::Waking) phase_ = Phase::Configuring;
+  });
   connect(&link, &MeterLink::frameReceived, this, &HeadlessRecorder::frameArrived);
   connect(&link, &MeterLink::stateChanged, this, &HeadlessRecorder::linkStateChanged);
   connect(&link, &MeterLink::linkEvent, this, [this](LinkEvent e) {
@@ -284,13 +151,7 @@ void HeadlessRecorder::start() {
   // The session sends the settings as the window does, at the first reading
   // after a link has settled; here they are then confirmed (or asked again).
   s.setIntervalOnLink(options_.intervalItem);
-  connect(&s, &Session::linkSettingsSent, this, [this](const MeterSettings& asked) {
-    asked_ = asked;
-    ++sends_;
-    mismatches_ = 0;
-    // The reading that brought the settings out still shows the old ones.
-    if (!resending_) skipReading_ = true;
-  });
+  connect(&s, &Session::linkSettingsSent, this, [this](const MeterSettings& asked) { confirmation_.sent(asked); });
   connect(&s.recorder(), &Recorder::rowWritten, this, &HeadlessRecorder::rowWritten);
 
   if (publishing_) {
@@ -320,13 +181,12 @@ QString HeadlessRecorder::outputText() const {
 
 // ---------------------------------------------------------------- the link
 
-void HeadlessRecorder::connected(bool viaBridge) {
-  if (connected_ || phase_ == Phase::Done) return;
-  connected_ = true;
-  viaBridge_ = viaBridge;
+void HeadlessRecorder::connected(Route route) {
+  if (linked() || phase_ == Phase::Done) return;
+  route_ = route;
   wait_.stop();
   const bool back = phase_ == Phase::Lost;
-  phase_ = Phase::Configuring;
+  phase_ = Phase::Waking;
   if (back)
     warn(QStringLiteral("link back on %1 after %2 s; going on at position %3")
              .arg(portText())
@@ -334,13 +194,11 @@ void HeadlessRecorder::connected(bool viaBridge) {
              .arg(session_->recorder().startPosition()));
   else
     note(QStringLiteral("connected to the meter on %1%2")
-             .arg(portText(), viaBridge ? QStringLiteral(" (USB-UART bridge)") : QString()));
-  everConnected_ = true;
-  sends_ = 0;
-  mismatches_ = 0;
-  if (!wantsSettings()) {
+             .arg(portText(), route == Route::Bridge ? QStringLiteral(" (USB-UART bridge)") : QString()));
+  confirmation_.restart();
+  if (!session_->hasLinkSettings()) {
     startRecording();
-  } else if (viaBridge) {
+  } else if (route == Route::Bridge) {
     // Settings go to the meter only over a link that is up, and a plain
     // bridge never brings one up: the meter keeps what it has.
     if (!bridgeWarned_)
@@ -361,21 +219,18 @@ void HeadlessRecorder::frameArrived() {
   // operator does in the window, so that the frames are shown and logged.
   if (link.linkUp() || dongleAnswered_) return;
   if (session_->meter().mode() == WorkMode::EditingProfile) session_->meter().setMode(WorkMode::Measuring);
-  connected(true);
+  connected(Route::Bridge);
 }
 
 void HeadlessRecorder::linkStateChanged() {
   const LinkState state = session_->link().state();
   if (state == LinkState::NoDevice) dongleAnswered_ = false;  // whatever comes next is asked afresh
-  if (!connected_) return;
-  const bool gone = viaBridge_ ? state == LinkState::NoDevice : state != LinkState::Up;
+  if (!linked()) return;
+  const bool gone = route_ == Route::Bridge ? state == LinkState::NoDevice : state != LinkState::Up;
   if (gone) lost();
 }
 
 void HeadlessRecorder::lost() {
-  connected_ = false;
-  settled_ = false;
-  if (phase_ == Phase::Done) return;
   session_->recorder().stop();
   phase_ = Phase::Lost;
   lostClock_.start();
@@ -388,8 +243,8 @@ void HeadlessRecorder::lost() {
 }
 
 void HeadlessRecorder::waitExpired() {
-  if (phase_ == Phase::Done || connected_) return;
-  if (!everConnected_) {
+  if (phase_ == Phase::Done || linked()) return;
+  if (phase_ == Phase::Waiting) {
     QString why;
     if (session_->link().portOpen())
       why = QStringLiteral(": the bridge on %1 is there, but no meter answered").arg(portText());
@@ -417,27 +272,16 @@ void HeadlessRecorder::readingShown(const MeterReading& reading) {
     }
     return;
   }
-  if (phase_ != Phase::Configuring || viaBridge_ || !settled_) return;
-  if (std::exchange(skipReading_, false) || sends_ == 0) return;
-  if (SettingsTaken(asked_, reading.settings)) {
-    startRecording();
-    return;
+  if (phase_ != Phase::Configuring) return;
+  switch (confirmation_.take(reading.settings)) {
+    case SettingsConfirmation::Step::Wait: return;
+    case SettingsConfirmation::Step::AskAgain: session_->sendLinkSettings(); return;
+    case SettingsConfirmation::Step::GiveUp:
+      warn(QStringLiteral("the meter did not take the requested settings; recording with its own"));
+      break;
+    case SettingsConfirmation::Step::Taken: break;
   }
-  if (++mismatches_ < kReadingsPerAttempt) return;
-  if (sends_ < kSettingsAttempts) {
-    sendSettings();
-    return;
-  }
-  warn(QStringLiteral("the meter did not take the requested settings; recording with its own"));
   startRecording();
-}
-
-bool HeadlessRecorder::wantsSettings() const { return session_->hasLinkSettings(); }
-
-void HeadlessRecorder::sendSettings() {
-  resending_ = true;
-  session_->sendLinkSettings();
-  resending_ = false;
 }
 
 void HeadlessRecorder::startRecording() {
@@ -450,7 +294,7 @@ void HeadlessRecorder::startRecording() {
     if (options_.durationS > 0) duration_.start(options_.durationS);
     note(QStringLiteral("recording into %1").arg(outputText()));
   }
-  drawProgress();
+  console_.drawProgress();
 }
 
 void HeadlessRecorder::rowWritten(const LogRow& row) {
@@ -477,7 +321,7 @@ void HeadlessRecorder::rowWritten(const LogRow& row) {
   const qint64 now = recordingClock_.elapsed();
   if (sink_->rows() == 1) firstRowMs_ = now;
   lastRowMs_ = now;
-  drawProgress();
+  console_.drawProgress();
   if (options_.count > 0 && sink_->rows() >= options_.count) {
     finish(kExitDone);
   } else if (recorder.logFull()) {
@@ -507,7 +351,7 @@ void HeadlessRecorder::finish(int code) {
     warn(error);
     code = kExitOutput;
   }
-  clearProgress();
+  console_.clearProgress();
   if (sink_ && !sink_->readerGone())
     note(QStringLiteral("%1 row(s) written to %2").arg(sink_->rows()).arg(outputText()));
   if (publishing_) {
@@ -538,14 +382,13 @@ void HeadlessRecorder::finish(int code) {
 // that stays away is named once, not at every attempt.
 void HeadlessRecorder::brokerState(PublishState state, const QString& detail) {
   const QString broker = options_.mqtt->redacted();
-  if (state == PublishState::Connected && !brokerReached_) {
-    brokerReached_ = true;
+  if (state == PublishState::Connected && broker_ != BrokerSeen::Reached) {
+    broker_ = BrokerSeen::Reached;
     note(QStringLiteral("broker %1 reached").arg(broker));
-  } else if (state == PublishState::Disconnected && (brokerReached_ || !brokerWarned_)) {
+  } else if (state == PublishState::Disconnected && broker_ != BrokerSeen::Away) {
     warn(QStringLiteral("broker %1 not reached (%2); rows wait and are sent when it is back")
              .arg(broker, detail.isEmpty() ? QStringLiteral("no reason given") : detail));
-    brokerReached_ = false;
-    brokerWarned_ = true;
+    broker_ = BrokerSeen::Away;
   }
 }
 
@@ -559,42 +402,18 @@ double HeadlessRecorder::rowsPerSecond() const {
   return (n - 1) * 1000.0 / double(lastRowMs_ - firstRowMs_);
 }
 
-void HeadlessRecorder::note(const QString& text) {
-  if (!options_.quiet) say(text);
-}
-
-void HeadlessRecorder::warn(const QString& text) { say(text); }
-
-void HeadlessRecorder::say(const QString& text) {
-  clearProgress();
-  std::fprintf(env_.err, "zt-record: %s\n", text.toLocal8Bit().constData());
-  std::fflush(env_.err);
-  drawProgress();
-}
-
-void HeadlessRecorder::drawProgress() {
-  if (!env_.progress || phase_ == Phase::Done || phase_ == Phase::Prepared) return;
-  QString line;
-  if (phase_ == Phase::Waiting)
-    line = QStringLiteral("waiting for the meter");
-  else if (phase_ == Phase::Lost)
-    line = QStringLiteral("link lost %1 s ago, waiting").arg(lostClock_.elapsed() / 1000);
-  else if (phase_ == Phase::Configuring)
-    line = QStringLiteral("setting the meter up");
-  else
-    line = ProgressLine(rowsWritten(), recordingClock_.elapsed(), rowsPerSecond(), lastRow_ ? &*lastRow_ : nullptr,
-                        env_.columns);
-  if (env_.columns > 1 && line.size() >= env_.columns) line.truncate(env_.columns - 1);
-  std::fprintf(env_.err, "\r\033[K%s", line.toLocal8Bit().constData());
-  std::fflush(env_.err);
-  progressShown_ = true;
-}
-
-void HeadlessRecorder::clearProgress() {
-  if (!progressShown_) return;
-  std::fprintf(env_.err, "\r\033[K");
-  std::fflush(env_.err);
-  progressShown_ = false;
+QString HeadlessRecorder::status() const {
+  switch (phase_) {
+    case Phase::Prepared:
+    case Phase::Done: return {};
+    case Phase::Waiting: return QStringLiteral("waiting for the meter");
+    case Phase::Lost: return QStringLiteral("link lost %1 s ago, waiting").arg(lostClock_.elapsed() / 1000);
+    case Phase::Waking:
+    case Phase::Configuring: return QStringLiteral("setting the meter up");
+    case Phase::Recording: break;
+  }
+  return ProgressLine(rowsWritten(), recordingClock_.elapsed(), rowsPerSecond(), lastRow_ ? &*lastRow_ : nullptr,
+                      env_.columns);
 }
 
 }  // namespace zt

@@ -10,7 +10,6 @@
 // meter has been woken, the requested settings are sent and recording starts
 // with the first reading that reports them. A lost link stops recording until
 // the link is back; positions go on where they were.
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -20,17 +19,19 @@
 #include <memory>
 #include <optional>
 
+#include "countdown.h"
 #include "meter_link.h"
 #include "meter_publishing.h"
 #include "meter_settings.h"
 #include "record_options.h"
 #include "recorder.h"
 #include "row_sink.h"
+#include "run_console.h"
 #include "serial_only.h"
+#include "settings_confirmation.h"
 
 namespace zt {
 
-class LangMan;
 class Session;
 
 // What the process around the recorder provides.
@@ -41,40 +42,6 @@ struct RecordEnv {
   bool progress = false;  // one progress line on `err` (a terminal, not --quiet)
   int columns = 80;       // the terminal's width
   LinkTimings linkTimings{};
-};
-
-// The meter reports the settings it was asked for, in everything that shapes
-// a reading: frequency, level, primary and secondary parameter, circuit (each
-// automatic or the same code), the interval and the hold. Sound and the
-// source resistance (which only some models offer) are not compared.
-bool SettingsTaken(const MeterSettings& asked, const MeterSettings& reported);
-
-// The progress line: rows, rows per second (negative: not known yet),
-// elapsed time, and the last row's readings and verdict; cut to `width`
-// characters.
-QString ProgressLine(int rows, qint64 elapsedMs, double perSecond, const LogRow* last, int width);
-
-// The language `wanted` names in the engine's list, by name or code (either
-// case; the design language also answers to "ru" and "Russian"); -1 when none.
-int FindLanguage(const LangMan& lang, const QString& wanted);
-
-// A single-shot timer for any number of seconds (QTimer alone stops at about
-// 24 days).
-class Countdown : public QObject {
-  Q_OBJECT
- public:
-  explicit Countdown(QObject* parent = nullptr);
-  void start(double seconds);
-  void stop();
-  bool isActive() const { return timer_.isActive(); }
-
- signals:
-  void expired();
-
- private:
-  void arm();
-  QTimer timer_;
-  QDeadlineTimer deadline_;
 };
 
 class HeadlessRecorder : public QObject {
@@ -101,52 +68,49 @@ class HeadlessRecorder : public QObject {
   void finished(int exitCode);
 
  private:
-  enum class Phase { Prepared, Waiting, Configuring, Recording, Lost, Done };
+  // The course of the run. Waiting: no meter yet; Waking: a link is up, the
+  // meter not woken yet; Configuring: the settings went out and are being
+  // confirmed; Lost: the link went away after it had been up.
+  enum class Phase { Prepared, Waiting, Waking, Configuring, Recording, Lost, Done };
+  // How the meter of the link in use talks: through a dongle's link, or
+  // straight over a plain USB-UART bridge (no link to bring up).
+  enum class Route { Dongle, Bridge };
+  // The broker as last said on standard error.
+  enum class BrokerSeen { NotYet, Reached, Away };
 
-  bool loadProfile(QString* error);
-  void connected(bool viaBridge);
+  bool linked() const { return phase_ == Phase::Waking || phase_ == Phase::Configuring || phase_ == Phase::Recording; }
+  void connected(Route route);
   void lost();
   void frameArrived();
   void linkStateChanged();
   void readingShown(const MeterReading& reading);
   void rowWritten(const LogRow& row);
-  void sendSettings();
   void startRecording();
   void waitExpired();
   void brokerState(PublishState state, const QString& detail);
   void finish(int code);
 
-  bool wantsSettings() const;
   QString portText() const;
   QString outputText() const;
-  void note(const QString& text);  // information: silenced by --quiet
-  void warn(const QString& text);  // always
-  void say(const QString& text);
+  QString status() const;  // the progress line
   double rowsPerSecond() const;
-  void drawProgress();
-  void clearProgress();
+  void note(const QString& text) { console_.note(text); }
+  void warn(const QString& text) { console_.warn(text); }
 
   RecordOptions options_;
   RecordEnv env_;
+  RunConsole console_;
   std::unique_ptr<PortLookup> lookup_;
   NoBle ble_;
   std::unique_ptr<Session> session_;
   std::unique_ptr<RowSink> sink_;
   std::unique_ptr<MeterPublishing> publishing_;  // --mqtt
-  bool brokerReached_ = false;
-  bool brokerWarned_ = false;
+  BrokerSeen broker_ = BrokerSeen::NotYet;
 
   Phase phase_ = Phase::Prepared;
-  bool everConnected_ = false;
-  bool connected_ = false;
-  bool viaBridge_ = false;
+  Route route_ = Route::Dongle;
   bool dongleAnswered_ = false;  // the device on the port has answered "AT" texts: a dongle
-  bool settled_ = false;         // the wake-up after this link-up has gone out
-  MeterSettings asked_;          // what the last settings sent asked for
-  bool resending_ = false;       // sendSettings() is asking again
-  bool skipReading_ = false;     // the settings went out with the reading being shown
-  int sends_ = 0;
-  int mismatches_ = 0;
+  SettingsConfirmation confirmation_;
   bool bridgeWarned_ = false;
   bool holdWarned_ = false;
 
@@ -158,7 +122,6 @@ class HeadlessRecorder : public QObject {
   std::optional<LogRow> lastRow_;
   qint64 firstRowMs_ = 0;
   qint64 lastRowMs_ = 0;
-  bool progressShown_ = false;
 };
 
 }  // namespace zt

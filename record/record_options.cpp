@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include "lang_man.h"
+
 namespace zt {
 
 namespace {
@@ -373,6 +375,22 @@ RecordCommand ParseRecordArguments(const QStringList& args) {
   else if (g.listPorts)
     r.action = RecordAction::ListPorts;
   return r;
+}
+
+int FindLanguage(const LangMan& lang, const QString& wanted) {
+  const QString w = wanted.trimmed();
+  for (int i = 0; i < lang.languageCount(); ++i) {
+    const LangInfo& info = lang.language(i);
+    QStringList names{info.name};
+    if (i == 0) {
+      names += LangMan::designLangIsoCode().split(QStringLiteral(" - "));
+    } else {
+      names << info.file.code.trimmed() << QFileInfo(info.path).completeBaseName();
+    }
+    for (const QString& n : names)
+      if (!n.isEmpty() && n.compare(w, Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
 }
 
 }  // namespace zt

@@ -12,6 +12,8 @@
 
 namespace zt {
 
+class LangMan;
+
 // What --out names, by its extension; "-" is JSON lines on standard output.
 enum class OutputFormat { Csv, Xlsx, JsonLines };
 
@@ -54,6 +56,11 @@ RecordCommand ParseRecordArguments(const QStringList& args);
 QString RecordHelpText();
 // The synopsis line (after "Usage: zt-record ").
 QString RecordSynopsis();
+
+// The language `wanted` (--lang) names in the engine's list, by name or code
+// (either case; the design language also answers to "ru" and "Russian"); -1
+// when none.
+int FindLanguage(const LangMan& lang, const QString& wanted);
 
 // Exit statuses, as --help lists them.
 enum RecordExit : int {

@@ -7,6 +7,7 @@
 #include "headless_recorder.h"
 #include "lang_man.h"
 #include "record_options.h"
+#include "settings_confirmation.h"
 
 using namespace zt;
 
@@ -231,6 +232,50 @@ class RecordUnitsTest : public QObject {
     asked.IntervalCode = 0;  // no interval asked for: any will do
     got.IntervalCode = 1;
     QVERIFY(SettingsTaken(asked, got));
+  }
+
+  // The course of confirming the settings, reading by reading: "s" the
+  // settings go out (the session's send at the first reading after the
+  // wake-up), "=" a reading that reports them, "x" one that does not; each
+  // step's answer in order (W wait, T taken, A ask again, G give up).
+  void settingsConfirmationSteps_data() {
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("nothing sent: readings wait") << "xx="
+                                                 << "WWW";
+    QTest::newRow("the reading that sent them tells nothing") << "s=="
+                                                              << "WT";
+    QTest::newRow("taken after two stale readings") << "sxx="
+                                                    << "WWT";
+    QTest::newRow("asked again after three misses") << "sxxxx"
+                                                    << "WWWA";
+    QTest::newRow("the resend's next reading counts") << "sxxxxs="
+                                                      << "WWWAT";
+    QTest::newRow("given up after the second attempt") << "sxxxxsxxx"
+                                                       << "WWWAWWG";
+    QTest::newRow("a new link starts afresh") << "sxxxxr sxxxxs="
+                                              << "WWWAWWWAT";
+  }
+  void settingsConfirmationSteps() {
+    QFETCH(QString, events);
+    QFETCH(QString, steps);
+    MeterSettings asked;
+    asked.FreqCode = 3;
+    MeterSettings other = asked;
+    other.FreqCode = 1;
+    SettingsConfirmation c;
+    QString got;
+    for (QChar e : events) {
+      if (e == u's') {
+        c.sent(asked);
+      } else if (e == u'r') {
+        c.restart();
+      } else if (e == u'=' || e == u'x') {
+        const auto step = c.take(e == u'=' ? asked : other);
+        got += QStringLiteral("WTAG")[int(step)];
+      }
+    }
+    QCOMPARE(got, steps);
   }
 
   void progressLine() {
