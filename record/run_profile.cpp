@@ -39,7 +39,8 @@ bool OpenRunProfile(ProfileBook& book, const Lexicon& messages, const QString& p
     return false;
   }
   QString said;
-  const auto listen = QObject::connect(&book, &ProfileBook::notice, &book, [&said](NoticeLevel, const QString& t) { said = t; });
+  const auto listen =
+      QObject::connect(&book, &ProfileBook::notice, &book, [&said](NoticeLevel, const QString& t) { said = t; });
   const bool opened = book.open(path);
   const int count = book.profileCount();
   // The session keeps the profile read last as the one in use: its settings
