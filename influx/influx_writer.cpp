@@ -20,6 +20,14 @@ namespace zt {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+// An idle worker looks for new lines this often instead of being woken by
+// each one: waking a thread from the caller's write() lets the scheduler run
+// the worker (making the line, posting it) on the caller's core first, which
+// on a busy machine cost the frame path tens of microseconds a row. A row
+// reaches the server at most this much later; a busy queue is taken batch
+// after batch without a pause.
+constexpr int kIdleLookMs = 200;
+
 WriteVerdict ClassifyWriteAnswer(int status, bool networkError) {
   if (status >= 200 && status < 300) return {WriteOutcome::Written, InfluxFault::None};
   if (status == 0 || (networkError && status < 100)) return {WriteOutcome::Retry, InfluxFault::Network};
@@ -61,6 +69,7 @@ struct InfluxWriter::Control {
 
   std::mutex mutex;
   std::condition_variable finishedCv;
+  std::condition_variable wakeCv;  // the owner's stop; never a new line (see kIdleLookMs)
   bool finished = false;
   InfluxWriter* owner = nullptr;  // null once the owner has let go
   bool stop = false;
@@ -109,7 +118,7 @@ class InfluxWorker {
       queue_->takeRows(batch, std::size_t(std::max(1, t_.maxBatch)));
       if (batch.empty()) {
         if (ctl_->stopping()) break;  // flushed: nothing is left
-        queue_->waitForWork(milliseconds(1000), true, seen_);
+        sleep(milliseconds(kIdleLookMs));
         continue;
       }
       QByteArray body;
@@ -174,9 +183,8 @@ class InfluxWorker {
 
   // Waits `d`, or less when the worker is told to stop.
   void sleep(milliseconds d) {
-    const Clock::time_point until = Clock::now() + d;
-    while (Clock::now() < until && !ctl_->stopping())
-      queue_->waitForWork(std::chrono::ceil<milliseconds>(until - Clock::now()), false, seen_);
+    std::unique_lock lock(ctl_->mutex);
+    ctl_->wakeCv.wait_for(lock, d, [this] { return ctl_->stop; });
   }
 
   // One request, waited for in a loop of this thread's own; given up when
@@ -210,7 +218,6 @@ class InfluxWorker {
   InfluxConfig config_;
   InfluxTimings t_;
   int pause_;
-  std::uint64_t seen_ = 0;
   InfluxState said_ = InfluxState::Waiting;
   InfluxFault saidFault_ = InfluxFault::None;
   QString saidDetail_;
@@ -260,7 +267,7 @@ void InfluxWriter::stopWorker(bool flush, int flushMs) {
     c->flushDeadline = Clock::now() + milliseconds(flushMs);
     if (!flush) c->owner = nullptr;
   }
-  queue_->wake();
+  c->wakeCv.notify_all();
   bool done = false;
   if (flush) {
     std::unique_lock lock(c->mutex);

@@ -10,8 +10,8 @@
 # the rows the recorders say were not written, and how long it took. Exits
 # non-zero when a run misses its goal.
 #
-# Takes about two minutes (a frame every half second: 30 s of rows per run,
-# plus connecting and the outage). Not part of the test command.
+# Takes about a minute (a frame every half second: 30 s of rows per run; the
+# outage falls inside it). Not part of the test command.
 #
 #   scripts/ten-benches.sh
 #

@@ -32,10 +32,15 @@ void MeterInflux::row(const LogRow& row) {
   if (!writer_.enabled()) return;
   const MeterLink& link = session_->link();
   const QString port = link.transport() == LinkTransport::Ble ? link.bleMeterId() : link.portName();
+  if (row.reading.model != idModel_ || port != idPort_) {
+    idModel_ = row.reading.model;
+    idPort_ = port;
+    meterId_ = MeterTopicId(ModelName(idModel_), idPort_);
+  }
   // A graded row's bin goes into context.bin (the tag `bin`).
-  RowLineContext context{host_, MeterTopicId(ModelName(row.reading.model), port), QString()};
-  const std::int64_t ms = row.time.isValid() ? row.time.toMSecsSinceEpoch() : 0;
-  writer_.write([row, context, ms] { return RowToLine(row, context, ms); });
+  writer_.write([values = RowLineValuesOf(row), context = RowLineContext{host_, meterId_, QString()}] {
+    return RowToLine(values, context);
+  });
 }
 
 }  // namespace zt

@@ -35,6 +35,10 @@ class MeterInflux : public QObject {
   Session* session_;
   InfluxWriter writer_;
   QString host_;
+  // The meter's id, made again only when its model or port changes.
+  std::uint8_t idModel_ = 0xff;
+  QString idPort_;
+  QString meterId_;
 };
 
 }  // namespace zt

@@ -18,13 +18,36 @@ QString ModelText(std::uint8_t model) {
 
 }  // namespace
 
+RowLineValues RowLineValuesOf(const LogRow& row) {
+  RowLineValues v;
+  v.timeMs = row.time.isValid() ? row.time.toMSecsSinceEpoch() : 0;
+  v.position = row.position;
+  v.profileNumber = row.profileNumber;
+  if (row.profileNumber > 0) v.profileName = row.texts[1];
+  const MeterReading& r = row.reading;
+  v.model = r.model;
+  v.primary = {r.primary.kind, r.primary.value, QString(), r.primary.bound};
+  v.secondary = {r.secondary.kind, r.secondary.value, QString(), r.secondary.bound};
+  v.noTestFrequency = r.noTestFrequency;
+  v.testFreqHz = r.testFreqHz;
+  v.level = r.level;
+  v.series = r.settings.CircuitSeries == 1;
+  v.verdict = row.verdict;
+  return v;
+}
+
 QByteArray RowToLine(const LogRow& row, const RowLineContext& context) {
-  return RowToLine(row, context, row.time.isValid() ? row.time.toMSecsSinceEpoch() : 0);
+  return RowToLine(RowLineValuesOf(row), context);
 }
 
 QByteArray RowToLine(const LogRow& row, const RowLineContext& context, std::int64_t timeMs) {
-  const MeterReading& r = row.reading;
-  const Verdict& v = row.verdict;
+  RowLineValues v = RowLineValuesOf(row);
+  v.timeMs = timeMs;
+  return RowToLine(v, context);
+}
+
+QByteArray RowToLine(const RowLineValues& r, const RowLineContext& context) {
+  const Verdict& v = r.verdict;
   LinePoint p(kInfluxMeasurement);
   p.tag(u"host", context.host)
       .tag(u"meter", context.meter)
@@ -32,9 +55,9 @@ QByteArray RowToLine(const LogRow& row, const RowLineContext& context, std::int6
       .tag(u"primary_kind", QuantityKindWord(r.primary.kind))
       .tag(u"secondary_kind", QuantityKindWord(r.secondary.kind))
       .tag(u"bin", context.bin);
-  if (row.profileNumber > 0) p.tag(u"profile", QString::number(row.profileNumber));
+  if (r.profileNumber > 0) p.tag(u"profile", QString::number(r.profileNumber));
 
-  p.field(u"position", row.position);
+  p.field(u"position", r.position);
   if (r.primary.kind != Quantity::None) {
     p.field(u"primary", r.primary.value).field(u"primary_bound", BoundWord(r.primary.bound));
   }
@@ -43,7 +66,7 @@ QByteArray RowToLine(const LogRow& row, const RowLineContext& context, std::int6
   }
   if (!r.noTestFrequency) p.field(u"frequency_hz", std::int64_t(r.testFreqHz));
   if (r.level.valid()) p.field(u"level_v", r.level.volts);
-  p.field(u"circuit", r.settings.CircuitSeries == 1 ? u"series" : u"parallel");
+  p.field(u"circuit", r.series ? u"series" : u"parallel");
   p.field(u"verdict", VerdictWord(v)).field(u"sort_result", std::int64_t(v.SortResult));
   // The deviations where the JSON lines have numbers (see RowToJson): a
   // tolerance on and a reference the check could evaluate.
@@ -52,8 +75,8 @@ QByteArray RowToLine(const LogRow& row, const RowLineContext& context, std::int6
     p.field(u"primary_deviation", v.PrimaryDeviation).field(u"primary_value_deviation", PrimaryValueDeviation(v));
   }
   if (v.secondaryOn && evaluated) p.field(u"secondary_deviation", v.SecondaryDeviation);
-  if (row.profileNumber > 0) p.field(u"profile_name", row.texts[1]);
-  p.time(timeMs);
+  if (r.profileNumber > 0) p.field(u"profile_name", r.profileName);
+  p.time(r.timeMs);
   return p.line();
 }
 

@@ -34,8 +34,25 @@ struct RowLineContext {
   QString bin;
 };
 
-// `timeMs` is the row's time, made on the row's own thread (turning a local
-// time into UTC reads the C library's time-zone state).
+// What of a row its line needs: plain numbers and words, and one text (a
+// multi-part row's profile name). Taken on the row's own thread, where it is
+// a few copies of plain values; the line is made from it elsewhere.
+struct RowLineValues {
+  std::int64_t timeMs = 0;  // the row's time (turning a local time into UTC reads the time-zone state)
+  int position = 0;
+  int profileNumber = 0;
+  QString profileName;
+  std::uint8_t model = 0;
+  QuantityValue primary, secondary;  // their unit texts are not taken
+  bool noTestFrequency = false;
+  std::int32_t testFreqHz = 0;
+  TestLevel level;
+  bool series = false;
+  Verdict verdict;
+};
+RowLineValues RowLineValuesOf(const LogRow& row);
+
+QByteArray RowToLine(const RowLineValues& row, const RowLineContext& context);
 QByteArray RowToLine(const LogRow& row, const RowLineContext& context, std::int64_t timeMs);
 QByteArray RowToLine(const LogRow& row, const RowLineContext& context);
 

@@ -97,9 +97,35 @@ void BM_RowsIntoInflux(benchmark::State& state) {
 }
 BENCHMARK(BM_RowsIntoInflux)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The frame path: a logged row as the recorder hands it on, to a session
-// with InfluxDB off and on.
-void HandRow(benchmark::State& state, bool on) {
+// One write() with the writer idle, as at a meter's pace: the caller's
+// whole share of a row once it is made.
+void BM_WriteIdle(benchmark::State& state) {
+  InfluxWriter w;
+  w.configure(Config());
+  std::uint64_t n = 0;
+  std::vector<double> us;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    w.write(QByteArrayLiteral("zt_row,meter=idle position=1i"));
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(s);
+    us.push_back(s * 1e6);
+    ++n;
+    QTest::qWait(2);
+  }
+  if (!QTest::qWaitFor([&] { return w.counters().written >= n; }, 20000)) state.SkipWithError("not written in time");
+  std::sort(us.begin(), us.end());
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[us.size() * 99 / 100];
+  w.shutdown(1000);
+}
+BENCHMARK(BM_WriteIdle)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The frame path's share that InfluxDB touches: a displayed reading taken
+// by the recording recorder (sorted, a grid row written, handed on as a
+// row), with InfluxDB off and on, paced (2 ms apart, the event loop running)
+// so that the writer's thread works between rows as at a meter's pace.
+void LoggedReadings(benchmark::State& state, bool on) {
   QTemporaryDir data;
   qputenv("RLC_DATA_DIR", data.path().toLocal8Bit());
   FakeBle ble;
@@ -111,22 +137,32 @@ void HandRow(benchmark::State& state, bool on) {
   Session session(deps);
   MeterInflux influx(&session);
   if (on) influx.configure(Config());
+  session.recorder().setRecording(true);
+  MeterReading reading = SortedRow(1).reading;
+  reading.settings.LogReady = 1;
+  reading.time = QDateTime::currentDateTime();
+  reading.primaryLetter = QStringLiteral("R");
+  reading.primaryText = QStringLiteral("1.0005 kΩ");
   int position = 0;
   std::vector<double> us;
   us.reserve(1 << 20);
   for (auto _ : state) {
-    const LogRow row = SortedRow(++position);
+    ++position;
+    reading.time = reading.time.addMSecs(500);
     const auto t0 = std::chrono::steady_clock::now();
-    emit session.recorder().rowWritten(row);
+    session.recorder().takeReading(reading);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetIterationTime(s);
     us.push_back(s * 1e6);
-    // The server takes what gathered while the loop runs on.
-    if ((position & 1023) == 0) QCoreApplication::processEvents();
+    // Paced alike, on or off, with the event loop running.
+    QTest::qWait(2);
   }
+  if (on && !QTest::qWaitFor([&] { return influx.writer().counters().written >= std::uint64_t(position); }, 20000))
+    state.SkipWithError("not written in time");
   std::sort(us.begin(), us.end());
   state.counters["median_us"] = us[us.size() / 2];
   state.counters["p99_us"] = us[us.size() * 99 / 100];
+  state.counters["rows"] = double(session.recorder().lastLoggedPosition());
   if (on) {
     influx.shutdown(5000);
     const InfluxCounters c = influx.writer().counters();
@@ -134,10 +170,10 @@ void HandRow(benchmark::State& state, bool on) {
     state.counters["dropped"] = double(c.dropped + c.rejected);
   }
 }
-void BM_RowHandedOn(benchmark::State& state) { HandRow(state, false); }
-void BM_RowHandedOnInflux(benchmark::State& state) { HandRow(state, true); }
-BENCHMARK(BM_RowHandedOn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50000);
-BENCHMARK(BM_RowHandedOnInflux)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50000);
+void BM_LoggedReading(benchmark::State& state) { LoggedReadings(state, false); }
+void BM_LoggedReadingInflux(benchmark::State& state) { LoggedReadings(state, true); }
+BENCHMARK(BM_LoggedReading)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
+BENCHMARK(BM_LoggedReadingInflux)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5000);
 
 }  // namespace
 

@@ -51,7 +51,8 @@ class RecordInfluxTest : public QObject {
     QCOMPARE(lines.size(), 5);
 
     QStringList columns;
-    const QJsonArray rows = server.select(QStringLiteral("SELECT * FROM zt_row"), QStringLiteral("lab"), &columns, &error);
+    const QJsonArray rows =
+        server.select(QStringLiteral("SELECT * FROM zt_row"), QStringLiteral("lab"), &columns, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(rows.size(), 5);
     const QString meterId = MeterTopicId(QStringLiteral("ZT40"), meter.portPath());
@@ -113,9 +114,9 @@ class RecordInfluxTest : public QObject {
     DataFolder data;
     sim::SimulatedMeter meter(FastMeter());
     QVERIFY(meter.start());
-    Child rec({"--count", "6", "--wait", "10", "--out", "-", "--influx",
-               QStringLiteral("http://127.0.0.1:%1/lab").arg(port)},
-              data.dir.path());
+    Child rec(
+        {"--count", "6", "--wait", "10", "--out", "-", "--influx", QStringLiteral("http://127.0.0.1:%1/lab").arg(port)},
+        data.dir.path());
     QVERIFY(rec.finish());
     QVERIFY2(rec.exitCode() == 0, qPrintable(rec.report()));
     const QList<QJsonObject> lines = JsonLines(rec.out());
