@@ -218,7 +218,8 @@ class InfluxWriterTest : public QObject {
     QVERIFY(WaitWritten(w, 1));
     w.write(QByteArray("zt_row,meter=m position=\"text\" 1765392409000"));
     QTRY_COMPARE_WITH_TIMEOUT(w.counters().rejected, 1u, 10000);
-    QCOMPARE(rejected.size(), 1);
+    // The count is the worker's; the signal reaches this thread queued.
+    QTRY_COMPARE_WITH_TIMEOUT(rejected.size(), 1, 10000);
     QVERIFY2(rejected.at(0).at(1).toString().contains(u"conflict"), qPrintable(rejected.at(0).at(1).toString()));
     w.write(Line(2));
     QVERIFY(WaitWritten(w, 2));
