@@ -89,7 +89,7 @@ std::pair<double, double> ReadableRange(double lo, double hi) {
 }
 
 QString AxisTitle(const QString& letter, Quantity kind, const AxisScale& scale, const Lexicons& lex) {
-  const QString unit = scale.prefix + QuantityUnit(kind, lex);
+  QString unit = scale.prefix + QuantityUnit(kind, lex);
   if (unit.isEmpty()) return letter;
   if (letter.isEmpty()) return unit;
   return letter + QStringLiteral(", ") + unit;

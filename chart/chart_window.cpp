@@ -1,32 +1,31 @@
 #include "chart_window.h"
 
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDateTimeAxis>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QLayout>
-#include <QLineSeries>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
-#include <QValueAxis>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
+#include "histogram_panel.h"
 #include "profile_book.h"
 #include "recorder.h"
-#include "trend_view.h"
+#include "statistics_panel.h"
+#include "trend_panel.h"
 #include "window_placement.h"
 
 namespace zt {
@@ -35,13 +34,6 @@ namespace {
 
 // The drawing follows the rows at most this often.
 constexpr int kSyncMs = 40;
-// The smallest spans the trend shows while following: positions and milliseconds.
-constexpr double kMinPositionSpan = 20;
-constexpr double kMinTimeSpan = 60'000;
-// While following, the frame grows by this much each time the newest row
-// leaves it (each growth draws everything again; growing by a share keeps
-// that O(1) a row on average).
-constexpr double kFrameGrowth = 1.25;
 // The size the window asks for, and the narrowest it is made to stand
 // beside the main window rather than over it.
 constexpr QSize kPreferredSize(1100, 760);
@@ -53,6 +45,22 @@ QMargins FrameMargins(const QWidget* w) {
   const QRect f = w->frameGeometry();
   const QRect g = w->geometry();
   return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()};
+}
+
+// A part of a splitter and its share of the room that the splitter gains.
+struct Pane {
+  QWidget* widget;
+  int stretch;
+};
+
+QSplitter* Split(Qt::Orientation orientation, const QString& name, Pane first, Pane second, QWidget* parent) {
+  auto* s = new QSplitter(orientation, parent);
+  s->setObjectName(name);
+  s->addWidget(first.widget);
+  s->addWidget(second.widget);
+  s->setStretchFactor(0, first.stretch);
+  s->setStretchFactor(1, second.stretch);
+  return s;
 }
 
 }  // namespace
@@ -70,22 +78,65 @@ ChartWindow::ChartWindow(Recorder* recorder, ProfileBook* book, const QString& s
   connect(recorder_, &Recorder::rowWritten, this, &ChartWindow::onRow);
   connect(recorder_, &Recorder::rowsReset, this, &ChartWindow::onReset);
   connect(recorder_, &Recorder::modeChanged, this, [this] {
-    tableDirty_ = true;
+    stats_->markDirty();
     scheduleSync();
   });
   connect(book_, &ProfileBook::referenceChanged, this, &ChartWindow::onReference);
 
   if (const auto& last = recorder_->lastReading()) {
-    letter_ = last->primaryLetter;
-    secondaryLetter_ = last->secondaryLetter;
+    subject_.letter = last->primaryLetter;
+    subject_.secondaryLetter = last->secondaryLetter;
   }
-  limits_ = book_->primaryLimits();
+  subject_.limits = book_->primaryLimits();
   restoreState();
   retranslate();
   rebuild();
 }
 
 ChartWindow::~ChartWindow() = default;
+
+void ChartWindow::buildControls() {
+  byTimeBox_ = new QCheckBox(this);
+  byTimeBox_->setObjectName(QStringLiteral("CBTime"));
+  secondaryBox_ = new QCheckBox(this);
+  secondaryBox_->setObjectName(QStringLiteral("CBSecondary"));
+  followButton_ = new QPushButton(this);
+  followButton_->setObjectName(QStringLiteral("BFollow"));
+  saveButton_ = new QPushButton(this);
+  saveButton_->setObjectName(QStringLiteral("BSaveImage"));
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(byTimeBox_);
+  bar->addWidget(secondaryBox_);
+  bar->addStretch(1);
+  bar->addWidget(followButton_);
+  bar->addWidget(saveButton_);
+
+  trend_ = new TrendPanel(this);
+  histogram_ = new HistogramPanel(this);
+  stats_ = new StatisticsPanel(this);
+  // The statistics take the window's full height beside the charts: every
+  // figure down to Cpk shows without scrolling.
+  charts_ = Split(Qt::Vertical, QStringLiteral("ChartCharts"), {trend_, 3}, {histogram_, 2}, this);
+  split_ = Split(Qt::Horizontal, QStringLiteral("ChartSplit"), {charts_, 1}, {stats_, 0}, this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addLayout(bar);
+  layout->addWidget(split_, 1);
+
+  connect(byTimeBox_, &QCheckBox::toggled, this, &ChartWindow::setTimeAxis);
+  connect(secondaryBox_, &QCheckBox::toggled, this, &ChartWindow::setSecondaryShown);
+  connect(followButton_, &QPushButton::clicked, this, &ChartWindow::followNewest);
+  connect(saveButton_, &QPushButton::clicked, this, &ChartWindow::askForImage);
+  auto* end = new QShortcut(QKeySequence(Qt::Key_End), this);
+  connect(end, &QShortcut::activated, this, &ChartWindow::followNewest);
+  connect(trend_, &TrendPanel::followRequested, this, &ChartWindow::followNewest);
+  connect(trend_, &TrendPanel::viewMoved, this, &ChartWindow::onViewMoved);
+  connect(trend_, &TrendPanel::columnsChanged, this, [this] {
+    rebuildDue_ = true;
+    scheduleSync();
+  });
+}
 
 void ChartWindow::setLexicons(const Lexicons* lex) {
   lex_ = lex ? lex : &Lexicons::russian();
@@ -94,182 +145,58 @@ void ChartWindow::setLexicons(const Lexicons* lex) {
 
 void ChartWindow::languageChanged() {
   retranslate();
-  trendDirty_ = histDirty_ = tableDirty_ = true;
+  for (ChartPart* part : parts()) part->markDirty();
   sync();
 }
 
 void ChartWindow::retranslate() {
   setWindowTitle(lex().D5[chart::kWindowTitle]);
-  trendChart()->setTitle(lex().D5[chart::kTrend]);
-  histogramChart()->setTitle(lex().D5[chart::kHistogram]);
-  tableTitle_->setText(lex().D5[chart::kStatistics]);
   byTimeBox_->setText(lex().D5[chart::kByTime]);
   secondaryBox_->setText(lex().D5[chart::kShowSecondary]);
   followButton_->setText(lex().D5[chart::kFollow]);
   saveButton_->setText(lex().D5[chart::kSaveImage]);
-  xPosition_->setTitleText(lex().D5[chart::kAxisPosition]);
-  xTime_->setTitleText(lex().D5[chart::kAxisTime]);
-  histY_->setTitleText(lex().D5[chart::kCount]);
-  band_->setName(lex().D5[chart::kBand]);
-  nominal_->setName(lex().D5[chart::kNominal]);
-  rejected_->setName(lex().D5[chart::kRejected]);
+  for (ChartPart* part : parts()) part->retranslate(lex());
 }
 
-QChart* ChartWindow::trendChart() const { return trendView_->chart(); }
-QChart* ChartWindow::histogramChart() const { return histView_->chart(); }
+std::array<ChartPart*, 3> ChartWindow::parts() const { return {trend_, histogram_, stats_}; }
+
+QChart* ChartWindow::trendChart() const { return trend_->chart(); }
+QChart* ChartWindow::histogramChart() const { return histogram_->chart(); }
+QLineSeries* ChartWindow::trendSeries() const { return trend_->line(); }
+QScatterSeries* ChartWindow::rejectedSeries() const { return trend_->rejected(); }
+QLineSeries* ChartWindow::secondarySeries() const { return trend_->secondary(); }
+QLineSeries* ChartWindow::bandUpper() const { return trend_->bandUpper(); }
+QLineSeries* ChartWindow::bandLower() const { return trend_->bandLower(); }
+QLineSeries* ChartWindow::histogramOutline() const { return histogram_->outline(); }
+QTableWidget* ChartWindow::statsTable() const { return stats_->table(); }
+const AxisScale& ChartWindow::valueScale() const { return trend_->valueScale(); }
+long long ChartWindow::plottedRows() const { return trend_->plottedRows(); }
+const HistogramBins& ChartWindow::histogram() const { return histogram_->bins(); }
+bool ChartWindow::following() const { return trend_->following(); }
+bool ChartWindow::timeAxis() const { return trend_->byTime(); }
 
 // ---------------------------------------------------------------- the rows
 
-double ChartWindow::xOf(const BatchSample& s) const {
-  return byTime_ ? static_cast<double>(s.timeMs) : static_cast<double>(s.position);
-}
-
-double ChartWindow::spanGrowth(double span) const {
-  return std::max(byTime_ ? kMinTimeSpan : kMinPositionSpan, span * kFrameGrowth);
-}
-
-int ChartWindow::plotColumns() const {
-  const int w = static_cast<int>(trendChart()->plotArea().width());
-  return w >= 50 ? w : 800;
-}
-
-std::vector<const BatchSample*> ChartWindow::samplesInXOrder() const {
-  std::vector<const BatchSample*> rows;
-  const BatchStats& b = recorder_->batch();
-  rows.reserve(static_cast<size_t>(b.rowCount()));
-  for (int p = 1; p < b.endPosition(); ++p)
-    if (const BatchSample* s = b.at(p)) rows.push_back(s);
-  if (byTime_)
-    std::stable_sort(rows.begin(), rows.end(), [](const BatchSample* x, const BatchSample* y) {
-      return x->timeMs != y->timeMs ? x->timeMs < y->timeMs : x->seq < y->seq;
-    });
-  return rows;
-}
-
 void ChartWindow::rebuild() {
   rebuildDue_ = false;
-  const std::vector<const BatchSample*> rows = samplesInXOrder();
-  // What is plotted: the quantities of the newest row with a value.
-  kind_ = secondaryKind_ = Quantity::None;
-  std::uint64_t newest = 0, newestSecondary = 0;
-  for (const BatchSample* s : rows) {
-    if (s->hasValue() && s->seq >= newest) {
-      newest = s->seq;
-      kind_ = s->kind;
-    }
-    if (std::isfinite(s->secondary) && s->secondaryKind != Quantity::None && s->seq >= newestSecondary) {
-      newestSecondary = s->seq;
-      secondaryKind_ = s->secondaryKind;
-    }
-  }
-
-  // The frame: while following, all rows with room for more; else what the operator chose.
-  double x0, x1;
-  if (following_) {
-    double lo = 0, hi = 0;
-    bool any = false;
-    for (const BatchSample* s : rows) {
-      const double x = xOf(*s);
-      lo = any ? std::min(lo, x) : x;
-      hi = any ? std::max(hi, x) : x;
-      any = true;
-    }
-    if (!any) lo = hi = byTime_ ? static_cast<double>(QDateTime::currentMSecsSinceEpoch()) : 1;
-    x0 = byTime_ ? lo - 1000 : std::max(0.0, lo - 1);
-    x1 = x0 + spanGrowth(hi - x0);
-    // No row lies beyond the log's last position.
-    if (!byTime_) x1 = std::max(std::min(x1, Recorder::kMaxPosition + 1.0), hi + 1);
-  } else if (byTime_) {
-    x0 = static_cast<double>(xTime_->min().toMSecsSinceEpoch());
-    x1 = static_cast<double>(xTime_->max().toMSecsSinceEpoch());
-  } else {
-    x0 = xPosition_->min();
-    x1 = xPosition_->max();
-  }
-  const int columns = plotColumns();
-  decLine_.setFrame(x0, x1, columns);
-  decRejected_.setFrame(x0, x1, columns);
-  decSecondary_.setFrame(x0, x1, columns);
-  plotted_.assign(static_cast<size_t>(recorder_->batch().endPosition()), 0);
-  haveY_ = haveS_ = false;
-  for (const BatchSample* s : rows) {
-    plotted_[static_cast<size_t>(s->position)] = 1;
-    const double x = xOf(*s);
-    if (s->hasValue() && s->kind == kind_) {
-      decLine_.add(x, s->primary);
-      if (s->rejected()) decRejected_.add(x, s->primary);
-      yMin_ = haveY_ ? std::min(yMin_, s->primary) : s->primary;
-      yMax_ = haveY_ ? std::max(yMax_, s->primary) : s->primary;
-      haveY_ = true;
-    }
-    if (std::isfinite(s->secondary) && s->secondaryKind == secondaryKind_) {
-      decSecondary_.add(x, s->secondary);
-      sMin_ = haveS_ ? std::min(sMin_, s->secondary) : s->secondary;
-      sMax_ = haveS_ ? std::max(sMax_, s->secondary) : s->secondary;
-      haveS_ = true;
-    }
-  }
-  setXRange(x0, x1);
-  rebuildHistogram();
-  trendDirty_ = histDirty_ = tableDirty_ = true;
+  const BatchStats& rows = recorder_->batch();
+  subject_.takeKindsOf(rows);
+  trend_->rebuild(rows, subject_);
+  histogram_->rebuild(rows, subject_);
+  stats_->markDirty();
   sync();
 }
 
-void ChartWindow::addSample(const BatchSample& s, bool& needRebuild) {
-  const size_t p = static_cast<size_t>(s.position);
-  if (p >= plotted_.size()) plotted_.resize(std::max(p + 1, plotted_.size() * 2), 0);
-  // A row written again: what it replaces cannot be taken out of the bins.
-  if (plotted_[p]) {
-    needRebuild = true;
-    return;
-  }
-  plotted_[p] = 1;
-  const double x = xOf(s);
-  if (s.hasValue()) {
-    if (s.kind != kind_) {
-      needRebuild = true;  // another quantity: the axis changes
-      return;
-    }
-    if (following_ && (x > decLine_.x1() || x < decLine_.x0())) {
-      needRebuild = true;  // a wider frame
-      return;
-    }
-    decLine_.add(x, s.primary);
-    if (s.rejected()) decRejected_.add(x, s.primary);
-    yMin_ = haveY_ ? std::min(yMin_, s.primary) : s.primary;
-    yMax_ = haveY_ ? std::max(yMax_, s.primary) : s.primary;
-    haveY_ = true;
-    if (!binsSet_ || !bins_.add(s.primary)) {
-      const auto [lo, hi] = binsSet_ ? HistogramBins::Widened(bins_.lo(), bins_.hi(), s.primary)
-                                     : HistogramBins::InitialRange(limits_.lower, limits_.upper, s.primary);
-      bins_.setRange(lo, hi);
-      binsSet_ = true;
-      rebuildHistogram();
-    }
-    histDirty_ = true;
-  }
-  if (std::isfinite(s.secondary) && s.secondaryKind != Quantity::None) {
-    if (s.secondaryKind != secondaryKind_) {
-      needRebuild = true;
-      return;
-    }
-    decSecondary_.add(x, s.secondary);
-    sMin_ = haveS_ ? std::min(sMin_, s.secondary) : s.secondary;
-    sMax_ = haveS_ ? std::max(sMax_, s.secondary) : s.secondary;
-    haveS_ = true;
-  }
-  trendDirty_ = true;
-}
-
 void ChartWindow::onRow(const LogRow& row) {
-  letter_ = row.reading.primaryLetter;
-  secondaryLetter_ = row.reading.secondaryLetter;
-  tableDirty_ = true;
-  const BatchSample* s = recorder_->batch().at(row.position);
-  if (s) {
-    bool needRebuild = false;
-    addSample(*s, needRebuild);
-    if (needRebuild) rebuildDue_ = true;
+  subject_.letter = row.reading.primaryLetter;
+  subject_.secondaryLetter = row.reading.secondaryLetter;
+  stats_->markDirty();
+  const BatchStats& rows = recorder_->batch();
+  if (const BatchSample* s = rows.at(row.position)) {
+    if (trend_->add(*s, subject_))
+      histogram_->add(*s, rows, subject_);
+    else
+      rebuildDue_ = true;  // drawn again from all rows, the histogram too
   }
   scheduleSync();
 }
@@ -280,72 +207,80 @@ void ChartWindow::onReset() {
 }
 
 void ChartWindow::onReference() {
-  limits_ = book_->primaryLimits();
+  subject_.limits = book_->primaryLimits();
   // The histogram's range is set around the band: a new band, new bins.
-  binsSet_ = false;
-  rebuildHistogram();
-  trendDirty_ = histDirty_ = tableDirty_ = true;
+  histogram_->forgetRange();
+  histogram_->rebuild(recorder_->batch(), subject_);
+  trend_->markDirty();
+  stats_->markDirty();
   scheduleSync();
 }
 
-void ChartWindow::rebuildHistogram() {
-  const BatchStats& b = recorder_->batch();
-  std::vector<double> values;
-  values.reserve(static_cast<size_t>(b.rowCount()));
-  for (int p = 1; p < b.endPosition(); ++p)
-    if (const BatchSample* s = b.at(p); s && s->hasValue() && s->kind == kind_) values.push_back(s->primary);
-  const bool band = limits_.kind == kind_ || kind_ == Quantity::None;
-  if (values.empty()) {
-    const auto [lo, hi] =
-        band ? HistogramBins::InitialRange(limits_.lower, limits_.upper, kNoValue) : std::pair<double, double>{0, 1};
-    bins_.setRange(lo, hi);
-    binsSet_ = false;
-    histDirty_ = true;
-    return;
-  }
-  const auto [mn, mx] = std::minmax_element(values.begin(), values.end());
-  auto [lo, hi] = binsSet_ ? std::pair<double, double>{bins_.lo(), bins_.hi()}
-                           : HistogramBins::InitialRange(band ? limits_.lower : kNoValue,
-                                                         band ? limits_.upper : kNoValue, values.front());
-  while (*mn < lo || *mx >= hi) std::tie(lo, hi) = HistogramBins::Widened(lo, hi, *mn < lo ? *mn : *mx);
-  bins_.setRange(lo, hi);
-  binsSet_ = true;
-  for (const double v : values) bins_.add(v);
-  histDirty_ = true;
+void ChartWindow::scheduleSync() {
+  if (!syncTimer_->isActive()) syncTimer_->start();
 }
 
-void ChartWindow::userMovedView() {
-  if (settingRange_) return;
-  if (following_) {
-    following_ = false;
-    followButton_->setEnabled(true);
+void ChartWindow::flush() {
+  if (rebuildDue_ || std::ranges::any_of(parts(), &ChartPart::dirty)) sync();
+}
+
+void ChartWindow::sync() {
+  syncTimer_->stop();
+  if (rebuildDue_) {
+    rebuild();  // draws everything
+    return;
   }
+  // The trend first: the histogram draws on the trend's value scale.
+  if (trend_->dirty()) trend_->sync(subject_, lex());
+  if (histogram_->dirty()) histogram_->sync(subject_, trend_->valueScale(), lex());
+  if (stats_->dirty()) stats_->setTable(recorder_->statisticsTable());
+}
+
+// ---------------------------------------------------------------- the controls
+
+void ChartWindow::onViewMoved() {
+  followButton_->setEnabled(!trend_->following());
   // Draw the rows of the new frame at the resolution of the plot.
   rebuildDue_ = true;
   scheduleSync();
 }
 
 void ChartWindow::followNewest() {
-  following_ = true;
+  trend_->setFollowing(true);
   followButton_->setEnabled(false);
   rebuild();
 }
 
 void ChartWindow::setTimeAxis(bool byTime) {
   if (byTimeBox_->isChecked() != byTime) byTimeBox_->setChecked(byTime);  // comes back here
-  if (byTime_ == byTime) return;
-  byTime_ = byTime;
-  attachXAxis();
-  following_ = true;
+  if (trend_->byTime() == byTime) return;
+  trend_->setByTime(byTime);
   followButton_->setEnabled(false);
   rebuild();
 }
 
 void ChartWindow::setSecondaryShown(bool shown) {
   if (secondaryBox_->isChecked() != shown) secondaryBox_->setChecked(shown);
-  secondaryShown_ = shown;
-  trendDirty_ = true;
+  trend_->setSecondaryShown(shown);
   sync();
+}
+
+void ChartWindow::askForImage() {
+  QString name = QStringLiteral("chart ") +
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + QStringLiteral(".png");
+  if (!imageFolder_.isEmpty()) name = QDir(imageFolder_).filePath(name);
+  const QString caption = lex().D5[chart::kSaveImage];
+  const QString filter = lex().D5[chart::kImageFilter];
+  QString path = prompts_.savePath ? prompts_.savePath(this, caption, name, filter)
+                                   : QFileDialog::getSaveFileName(this, caption, name, filter);
+  if (path.isEmpty()) return;
+  if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+  if (saveImage(path)) return;
+  const QString text = lex().D5[chart::kImageFailed].arg(QDir::toNativeSeparators(path));
+  if (prompts_.error)
+    prompts_.error(this, caption, text);
+  else
+    QMessageBox::critical(this, caption, text);
 }
 
 // ---------------------------------------------------------------- pictures and state
@@ -381,12 +316,13 @@ void ChartWindow::restoreState() {
   // other way round, and restoring one turns a splitter: new keys.
   if (s.contains(QStringLiteral("columns"))) split_->restoreState(s.value(QStringLiteral("columns")).toByteArray());
   if (s.contains(QStringLiteral("charts"))) charts_->restoreState(s.value(QStringLiteral("charts")).toByteArray());
-  byTime_ = s.value(QStringLiteral("byTime"), false).toBool();
-  secondaryShown_ = s.value(QStringLiteral("secondary"), false).toBool();
+  const bool byTime = s.value(QStringLiteral("byTime"), false).toBool();
+  const bool secondary = s.value(QStringLiteral("secondary"), false).toBool();
   const QSignalBlocker a(byTimeBox_), b(secondaryBox_);
-  byTimeBox_->setChecked(byTime_);
-  secondaryBox_->setChecked(secondaryShown_);
-  attachXAxis();
+  byTimeBox_->setChecked(byTime);
+  secondaryBox_->setChecked(secondary);
+  trend_->setByTime(byTime);
+  trend_->setSecondaryShown(secondary);
 }
 
 void ChartWindow::saveState() const {
@@ -395,8 +331,8 @@ void ChartWindow::saveState() const {
   s.setValue(QStringLiteral("geometry"), saveGeometry());
   s.setValue(QStringLiteral("columns"), split_->saveState());
   s.setValue(QStringLiteral("charts"), charts_->saveState());
-  s.setValue(QStringLiteral("byTime"), byTime_);
-  s.setValue(QStringLiteral("secondary"), secondaryShown_);
+  s.setValue(QStringLiteral("byTime"), trend_->byTime());
+  s.setValue(QStringLiteral("secondary"), trend_->secondaryShown());
 }
 
 void ChartWindow::closeEvent(QCloseEvent* e) {

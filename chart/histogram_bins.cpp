@@ -30,13 +30,13 @@ bool HistogramBins::add(double v) {
   return true;
 }
 
-std::pair<double, double> HistogramBins::InitialRange(double lower, double upper, double v) {
+std::pair<double, double> HistogramBins::InitialRange(double lower, double upper, double firstValue) {
   const bool hasLower = std::isfinite(lower), hasUpper = std::isfinite(upper);
   if (hasLower && hasUpper && upper > lower) {
     const double w = upper - lower;
     return {lower - w / 2, upper + w / 2};
   }
-  const double anchor = hasLower ? lower : hasUpper ? upper : v;
+  const double anchor = hasLower ? lower : hasUpper ? upper : firstValue;
   if (!std::isfinite(anchor)) return {0, 1};
   const double room = anchor != 0 ? std::fabs(anchor) * 0.05 : 1;
   if (hasLower) return {anchor - room, anchor + 3 * room};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display.h"
+#include "profile_table.h"
 #include "settings_store.h"
 
 namespace zt {

@@ -5,6 +5,7 @@
 
 #include "display.h"
 #include "profile_book.h"
+#include "profile_table.h"
 
 namespace zt {
 

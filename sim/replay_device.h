@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "pseudo_terminal.h"
 #include "replay_script.h"
 
 class QSocketNotifier;
@@ -25,8 +26,8 @@ class ReplayDevice : public QObject {
 
   bool start(QString* error = nullptr);
   void stop();
-  bool isRunning() const { return master_ >= 0; }
-  QString portPath() const { return portPath_; }
+  bool isRunning() const { return pty_.isOpen(); }
+  QString portPath() const { return pty_.path(); }
   QString friendlyName() const;
   QString registrationPath() const;
   std::uint64_t framesWritten() const { return core_->framesWritten(); }
@@ -51,10 +52,7 @@ class ReplayDevice : public QObject {
   QElapsedTimer clock_;
   QTimer* timer_ = nullptr;
   QSocketNotifier* notifier_ = nullptr;
-  int master_ = -1;
-  int slave_ = -1;
-  QString portPath_;
-  QString registeredAs_;
+  PseudoTerminal pty_;
   bool endSaid_ = false;
 };
 

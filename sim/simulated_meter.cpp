@@ -1,14 +1,11 @@
 #include "simulated_meter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "data_folder.h"
@@ -61,51 +58,20 @@ QString SimulatedMeter::registrationPath() const {
 PowerState SimulatedMeter::powerState() const { return core_->powerState(nowMs()); }
 
 bool SimulatedMeter::start(QString* error) {
-  auto fail = [&](const QString& why) {
-    if (error) *error = why;
+  if (isRunning()) return true;
+  if (!pty_.open(VirtualPortsFolder(), options_.friendlyName(), error)) {
     closeTerminal();
     return false;
-  };
-  if (isRunning()) return true;
-  master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master_ < 0) return fail(QStringLiteral("posix_openpt: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
-  if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-    return fail(QStringLiteral("grantpt/unlockpt: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-  char name[128] = {};
-  if (::ptsname_r(master_, name, sizeof name) != 0)
-    return fail(QStringLiteral("ptsname: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (slave_ < 0)
-    return fail(
-        QStringLiteral("open %1: %2").arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(std::strerror(errno))));
-  termios tio{};
-  if (::tcgetattr(slave_, &tio) == 0) {
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, B9600);
-    ::cfsetospeed(&tio, B9600);
-    ::tcsetattr(slave_, TCSANOW, &tio);
   }
-  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-  portPath_ = QString::fromLocal8Bit(name);
-
-  const QString folder = VirtualPortsFolder();
-  if (!QDir().mkpath(folder)) return fail(QStringLiteral("cannot create %1").arg(folder));
-  QFile reg(registrationPath());
-  if (!reg.open(QIODevice::WriteOnly | QIODevice::Truncate) || reg.write(portPath_.toLocal8Bit()) < 0)
-    return fail(QStringLiteral("cannot write %1").arg(reg.fileName()));
-  reg.close();
-  registeredAs_ = reg.fileName();
-
   commands_.clear();
   bursts_.clear();
   core_->restartClock(nowMs());
-  notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+  notifier_ = new QSocketNotifier(pty_.master(), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &SimulatedMeter::onReadable);
   if (options_.faults.unplugAfterMs > 0) unplugTimer_->start(options_.faults.unplugAfterMs);
   if (options_.replug.active()) replugTimer_->start(options_.replug.inMs);
   service();
-  emit started(portPath_);
+  emit started(pty_.path());
   return true;
 }
 
@@ -115,19 +81,7 @@ void SimulatedMeter::closeTerminal() {
   replugTimer_->stop();
   delete notifier_;
   notifier_ = nullptr;
-  if (master_ >= 0) ::close(master_);
-  if (slave_ >= 0) ::close(slave_);
-  master_ = slave_ = -1;
-  if (!registeredAs_.isEmpty()) {
-    // Another simulator may have taken the name since; leave its file alone.
-    QFile reg(registeredAs_);
-    if (reg.open(QIODevice::ReadOnly)) {
-      const bool ours = reg.readAll().trimmed() == portPath_.toLocal8Bit();
-      reg.close();
-      if (ours) QFile::remove(registeredAs_);
-    }
-    registeredAs_.clear();
-  }
+  pty_.close();
 }
 
 void SimulatedMeter::stop() { closeTerminal(); }
@@ -150,7 +104,7 @@ void SimulatedMeter::inject(const QByteArray& bytes) {
 void SimulatedMeter::onReadable() {
   char buf[512];
   for (;;) {
-    const ssize_t n = ::read(master_, buf, sizeof buf);
+    const ssize_t n = ::read(pty_.master(), buf, sizeof buf);
     if (n > 0) {
       core_->receive(QByteArrayView(buf, n), nowMs());
       if (!isRunning()) return;  // an observer stopped us
@@ -168,7 +122,7 @@ void SimulatedMeter::service() {
   if (auto burst = core_->takeDue(now)) {
     // One write() per burst: the logger tells bursts apart by the silence
     // between them.
-    const ssize_t n = ::write(master_, burst->constData(), size_t(burst->size()));
+    const ssize_t n = ::write(pty_.master(), burst->constData(), size_t(burst->size()));
     if (n > 0) emit burstWritten(burst->left(n));
     if (!isRunning()) return;
   }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "meter_model.h"
+#include "pseudo_terminal.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -31,10 +32,10 @@ class SimulatedMeter : public QObject {
   void stop();
   // Like stop(), as a pulled USB plug; emits unplugged().
   void unplug();
-  bool isRunning() const { return master_ >= 0; }
+  bool isRunning() const { return pty_.isOpen(); }
 
-  QString portPath() const { return portPath_; }  // e.g. /dev/pts/7
-  QString registrationPath() const;               // <virtual ports>/<friendly name>
+  QString portPath() const { return pty_.path(); }  // e.g. /dev/pts/7
+  QString registrationPath() const;                 // <virtual ports>/<friendly name>
   QString friendlyName() const { return options_.friendlyName(); }
 
   // The state the next frame reports.
@@ -83,10 +84,7 @@ class SimulatedMeter : public QObject {
   QTimer* unplugTimer_ = nullptr;
   QTimer* replugTimer_ = nullptr;
   QSocketNotifier* notifier_ = nullptr;
-  int master_ = -1;
-  int slave_ = -1;  // held open so the master never sees a hang-up while no one reads
-  QString portPath_;
-  QString registeredAs_;
+  PseudoTerminal pty_;
   QList<QByteArray> commands_;
   QList<QByteArray> bursts_;
 };

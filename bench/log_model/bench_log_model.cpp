@@ -11,6 +11,7 @@
 
 #include "log_model.h"
 #include "profile_file.h"
+#include "profile_table.h"
 
 namespace {
 

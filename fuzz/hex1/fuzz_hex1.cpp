@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "profile_file.h"
+#include "profile_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

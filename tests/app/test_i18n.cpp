@@ -16,6 +16,7 @@
 #include "lang_client.h"
 #include "log_model.h"
 #include "meter_frames.h"
+#include "profile_table.h"
 #include "settings_file.h"
 #include "simulated_meter.h"
 #include "window_profiles.h"

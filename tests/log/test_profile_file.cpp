@@ -5,6 +5,7 @@
 
 #include "profile_codepage.h"
 #include "profile_file.h"
+#include "profile_table.h"
 
 using namespace zt;
 

@@ -218,7 +218,30 @@ class CapturesTest : public QObject {
     const QList<QJsonObject> b = JsonLines(FileBytes(again));
     QCOMPARE(a.size(), 8);
     QCOMPARE(b.size(), 8);
-    for (int i = 0; i < 8; ++i) QCOMPARE(Comparable(b[i], true), Comparable(a[i], true));
+    // The logger drops what arrives in the 50 ms after a command of its own:
+    // a frame of the meter's that came just after the wake-up is in the
+    // capture but not in the first run's rows. The replay holds nothing back
+    // that soon after a command, so the second run may log that one reading
+    // more; otherwise the readings (byte for byte the same frames) agree in
+    // order.
+    QList<QJsonObject> ra, rb;
+    for (const QJsonObject& row : a) ra << Comparable(row, false);
+    for (const QJsonObject& row : b) rb << Comparable(row, false);
+    int extra = -1;
+    for (int i = 0, j = 0; j < rb.size(); ++j) {
+      if (i < ra.size() && rb[j] == ra[i]) {
+        ++i;
+        continue;
+      }
+      if (extra >= 0) {
+        for (int k = 0; k < 8; ++k)
+          qWarning().noquote() << QJsonDocument(a[k]).toJson(QJsonDocument::Compact) << "\n"
+                               << QJsonDocument(b[k]).toJson(QJsonDocument::Compact);
+        QFAIL(qPrintable(
+            QStringLiteral("rows %1 and %2 of the replayed run are not in the first run").arg(extra + 1).arg(j + 1)));
+      }
+      extra = j;
+    }
   }
 
   // Makes the folder's own captures again (ZT_MAKE_CAPTURES=1): the
