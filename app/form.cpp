@@ -48,7 +48,7 @@ TForm1::TForm1(Session& session, const TForm1Deps& deps, QWidget* parent)
   export_ = new ExportView(v, std::move(open));
   chart_ = new ChartView(v);
   archive_ = new ArchiveView(v);
-  publish_ = new PublishView(v, deps.publishing);
+  publish_ = new PublishView(v, deps.publishing, deps.influx);
   scpi_ = new ScpiView(v);
   capture_ = new CaptureView(v, [this](QMenu* menu) { scpi_->addActions(menu); });
   // What the controllers have to tell the operator.

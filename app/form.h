@@ -26,6 +26,7 @@ class ArchiveView;
 class PublishView;
 class CaptureView;
 class ScpiView;
+class MeterInflux;
 class MeterPublishing;
 
 // What only the view needs. Tests pass fakes; the program passes nothing.
@@ -37,6 +38,9 @@ struct TForm1Deps {
   // Publishes the session's readings and rows (outlives the window); null:
   // no publishing, and no button for it.
   MeterPublishing* publishing = nullptr;
+  // Writes the session's rows into InfluxDB (outlives the window); null: no
+  // InfluxDB fields in the publishing dialogue.
+  MeterInflux* influx = nullptr;
 };
 
 // Top left corner of a window frame of size `frame` centred in `area` (a

@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "language_folder.h"
 #include "form.h"
+#include "meter_influx.h"
 #include "meter_publishing.h"
 #include "session.h"
 #include "single_instance.h"
@@ -73,8 +74,11 @@ int main(int argc, char** argv) {
   zt::Session session(deps);
   // Off until publish.ini or the dialogue switches it on.
   zt::MeterPublishing publishing(&session, QStringLiteral("zt-logger"));
+  // Off until influx.ini or the dialogue names a server.
+  zt::MeterInflux influx(&session);
   zt::TForm1Deps view;
   view.publishing = &publishing;
+  view.influx = &influx;
   zt::TForm1 form(session, view);
   form.show();
   return app.exec();

@@ -25,7 +25,8 @@ W* Named(W* w, const char* name) {
 
 }  // namespace
 
-PublishDialog::PublishDialog(const BrokerConfig& c, const Lexicons& lex, Prompts* prompts, QWidget* parent)
+PublishDialog::PublishDialog(const BrokerConfig& c, const InfluxConfig& influx, const Lexicons& lex, Prompts* prompts,
+                             QWidget* parent)
     : QDialog(parent), lex_(lex), prompts_(prompts), haPrefix_(c.haPrefix) {
   setObjectName(QStringLiteral("PublishDialog"));
   setWindowTitle(lex.D4[msg::kPublishTitle]);
@@ -61,6 +62,13 @@ PublishDialog::PublishDialog(const BrokerConfig& c, const Lexicons& lex, Prompts
   caRow->addWidget(browse_);
   form->addRow(d4[msg::kPublishCaFile], caRow);
   form->addRow(QString(), ha_);
+  // InfluxDB is on or off by its URL alone, whatever the broker's switch says.
+  influxUrl_ = Named(new QLineEdit(influx.host.isEmpty() ? QString() : InfluxUrlText(influx), this), "InfluxUrl");
+  influxUrl_->setPlaceholderText(QStringLiteral("http://influx.lab:8086/zt"));
+  influxSecret_ = Named(new QLineEdit(influx.password, this), "InfluxSecret");
+  influxSecret_->setEchoMode(QLineEdit::Password);
+  form->addRow(d4[msg::kInfluxUrl], influxUrl_);
+  form->addRow(d4[msg::kInfluxSecret], influxSecret_);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName(QStringLiteral("PublishButtons"));
@@ -92,6 +100,12 @@ BrokerConfig PublishDialog::config() const {
   c.caFile = c.tls ? ca_->text().trimmed() : QString();
   c.haDiscovery = ha_->isChecked();
   c.haPrefix = haPrefix_;
+  return c;
+}
+
+InfluxConfig PublishDialog::influxConfig() const {
+  InfluxConfig c = ParseInfluxUrl(influxUrl_->text()).config;
+  c.password = influxSecret_->text();
   return c;
 }
 
@@ -154,6 +168,19 @@ void PublishDialog::accept() {
     field = ca_;
     name = d4[msg::kPublishCaFile];
     reason = d4[msg::kBrokerFieldNoFile];
+  }
+  if (!field && !influxUrl_->text().trimmed().isEmpty() && !ParseInfluxUrl(influxUrl_->text()).ok()) {
+    field = influxUrl_;
+    name = d4[msg::kInfluxUrl];
+    reason = d4[msg::kInfluxUrlBad];
+  }
+  InfluxConfig secretOnly;
+  secretOnly.host = QStringLiteral("localhost");
+  secretOnly.password = influxSecret_->text();
+  if (!field && CheckInfluxConfig(secretOnly) != InfluxConfigError::None) {
+    field = influxSecret_;
+    name = d4[msg::kInfluxSecret];
+    reason = d4[msg::kBrokerFieldControl];
   }
   if (field) {
     prompts_->message(this, windowTitle(), d4[msg::kPublishFieldReason].arg(name, reason), Prompts::Icon::Warning);

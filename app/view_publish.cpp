@@ -1,5 +1,6 @@
 #include "view_publish.h"
 
+#include "meter_influx.h"
 #include "meter_publishing.h"
 #include "publish_dialog.h"
 
@@ -7,12 +8,13 @@ namespace zt {
 
 namespace {
 
-QString BrokerName(const BrokerConfig& c) { return QStringLiteral("%1:%2").arg(c.host).arg(c.port); }
+QString BrokerName(const QString& host, int port) { return QStringLiteral("%1:%2").arg(host).arg(port); }
+QString BrokerName(const BrokerConfig& c) { return BrokerName(c.host, c.port); }
 
 }  // namespace
 
-PublishView::PublishView(const ViewContext& v, MeterPublishing* publishing)
-    : QObject(v.window), v_(v), publishing_(publishing) {
+PublishView::PublishView(const ViewContext& v, MeterPublishing* publishing, MeterInflux* influx)
+    : QObject(v.window), v_(v), publishing_(publishing), influx_(influx) {
   if (!publishing_) {
     v_.ui->BPublish->hide();
     return;
@@ -21,6 +23,58 @@ PublishView::PublishView(const ViewContext& v, MeterPublishing* publishing)
   connect(publishing_, &MeterPublishing::stateChanged, this,
           [this](PublishState state, const QString& detail) { stateChanged(state, detail); });
   loadSettings();
+  if (influx_) {
+    InfluxWriter* w = &influx_->writer();
+    connect(w, &InfluxWriter::stateChanged, this,
+            [this](InfluxState s, InfluxFault f, const QString& detail) { influxState(s, f, detail); });
+    connect(w, &InfluxWriter::linesRejected, this, [this, w](std::uint64_t n, const QString& why) {
+      say(v_.lex().D4[msg::kInfluxRejected].arg(BrokerName(w->config().host, w->config().port)).arg(n).arg(why));
+    });
+    loadInflux();
+  }
+}
+
+void PublishView::loadInflux() {
+  const QString folder = v_.session->dataFolder();
+  if (folder.isEmpty()) return;
+  const InfluxIniLoad load = ReadInfluxIni(folder);
+  if (load.status == InfluxIniLoad::Missing) return;
+  const Lexicon& d4 = v_.lex().D4;
+  if (load.status == InfluxIniLoad::Failed) {
+    say(d4[msg::kPublishFileProblems].arg(InfluxIniPath(folder), d4[msg::kUnknownError]));
+    return;
+  }
+  if (!load.problems.isEmpty())
+    say(d4[msg::kPublishFileProblems].arg(InfluxIniPath(folder), load.problems.join(QLatin1Char('\n'))));
+  influx_->configure(load.config);
+}
+
+void PublishView::applyInflux(const InfluxConfig& config) {
+  if (config == influx_->writer().config()) return;
+  const QString folder = v_.session->dataFolder();
+  if (!folder.isEmpty()) {
+    QString error;
+    if (!WriteInfluxIni(folder, config, &error))
+      v_.tell(NoticeLevel::Critical, v_.lex().D4[msg::kPublishSaveError].arg(InfluxIniPath(folder), error));
+  }
+  influx_->configure(config);
+}
+
+// Once per change, as for the broker: a server that stays away is named
+// once, not at every attempt.
+void PublishView::influxState(InfluxState state, InfluxFault fault, const QString& detail) {
+  const Lexicon& d4 = v_.lex().D4;
+  const InfluxConfig& c = influx_->writer().config();
+  const QString server = BrokerName(c.host, c.port);
+  const QString why = detail.isEmpty() ? d4[msg::kUnknownError] : detail;
+  switch (state) {
+    case InfluxState::Waiting: return;
+    case InfluxState::Writing: say(d4[msg::kInfluxWriting].arg(server)); return;
+    case InfluxState::Unreachable: say(d4[msg::kInfluxNotReached].arg(server, why)); return;
+    case InfluxState::Refused: say(d4[msg::kInfluxRefused].arg(server, why)); return;
+    case InfluxState::Off: say(d4[msg::kInfluxOff]); return;
+  }
+  (void)fault;
 }
 
 void PublishView::loadSettings() {
@@ -40,9 +94,13 @@ void PublishView::loadSettings() {
 }
 
 void PublishView::BPublishClick() {
-  auto* dialog = new PublishDialog(publishing_->config(), v_.lex(), v_.prompts, v_.window);
+  auto* dialog = new PublishDialog(publishing_->config(), influx_ ? influx_->writer().config() : InfluxConfig(),
+                                   v_.lex(), v_.prompts, v_.window);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QDialog::accepted, this, [this, dialog] { apply(dialog->config()); });
+  connect(dialog, &QDialog::accepted, this, [this, dialog] {
+    apply(dialog->config());
+    if (influx_) applyInflux(dialog->influxConfig());
+  });
   // Window-modal (the button cannot be pressed again while it is open) and
   // without a loop of its own: the panel and the log go on while the
   // operator types.

@@ -187,6 +187,14 @@ enum : int {
   kGradeCountsCount,
   kGradeCountsPercent,
   kGradeCountsTotal,
+  kInfluxUrl,         // the publishing dialogue's InfluxDB fields
+  kInfluxSecret,      //
+  kInfluxUrlBad,      // the reason (item 107's %2) for an unusable InfluxDB URL
+  kInfluxWriting,     // %1 the server (host:port)
+  kInfluxNotReached,  // %1 the server, %2 the reason
+  kInfluxRefused,     // %1 the server, %2 the server's reason
+  kInfluxRejected,    // %1 the server, %2 rows, %3 the server's reason
+  kInfluxOff,         //
   kCount
 };
 }  // namespace msg

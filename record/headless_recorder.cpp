@@ -63,6 +63,7 @@ HeadlessRecorder::~HeadlessRecorder() {
   console_.clearProgress();
   // The publishing goes before the session it listens to, the session
   // before the components it was given.
+  influx_.reset();
   publishing_.reset();
   session_.reset();
 }
@@ -108,6 +109,7 @@ int HeadlessRecorder::prepare() {
     publishing_ = std::make_unique<MeterPublishing>(session_.get(), QStringLiteral("zt-record"));
     connect(publishing_.get(), &MeterPublishing::stateChanged, this, &HeadlessRecorder::brokerState);
   }
+  if (options_.influx) influx_ = std::make_unique<InfluxRun>(session_.get(), *options_.influx, console_);
 
   SinkOptions so;
   so.format = options_.format;
@@ -173,6 +175,7 @@ void HeadlessRecorder::start() {
       note(QStringLiteral("announcing the meter to Home Assistant under %1/").arg(options_.mqtt->haPrefix));
     publishing_->configure(*options_.mqtt);
   }
+  if (influx_) influx_->start();
 
   phase_ = Phase::Waiting;
   if (options_.waitS > 0) wait_.start(options_.waitS);
@@ -385,6 +388,8 @@ void HeadlessRecorder::finish(int code) {
     if (const std::uint64_t readings = c.droppedReadings + (c.queued - c.queuedRows))
       note(QStringLiteral("%1 reading(s) were not published to the broker").arg(readings));
   }
+  // The same few seconds for the rows still waiting for InfluxDB.
+  if (influx_) influx_->finish(kPublishFlushMs);
   // The dongle is told to let go of the meter; the port is closed.
   session_->link().shutdown();
   // After the link's last words (the "AT" of the close).

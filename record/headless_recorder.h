@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "countdown.h"
+#include "influx_run.h"
 #include "meter_link.h"
 #include "meter_publishing.h"
 #include "meter_settings.h"
@@ -107,6 +108,7 @@ class HeadlessRecorder : public QObject {
   std::unique_ptr<RowSink> sink_;
   std::unique_ptr<MeterPublishing> publishing_;  // --mqtt
   std::unique_ptr<RecordScpi> scpi_;             // --scpi
+  std::unique_ptr<InfluxRun> influx_;            // --influx
   BrokerSeen broker_ = BrokerSeen::NotYet;
 
   Phase phase_ = Phase::Prepared;

@@ -43,6 +43,7 @@ enum class Opt {
   Scpi,
   // Grading.
   Grade,
+  Influx,
 };
 
 // Every option once: what QCommandLineParser is told and what --help lists,
@@ -103,6 +104,11 @@ constexpr OptionDef kOptions[] = {
     {Opt::Grade, "What to record", 0, "grade", "FILE",
      "grade every part into the bins of this .hex1 file\n(each profile a bin, then AUX and OUT); --index\n"
      "picks the profile whose settings are sent (default 1).\nThe counts per bin are told at the end"},
+    {Opt::Influx, "Publishing", 0, "influx", "URL",
+     "also write every row into InfluxDB (1.x, or 2.x\nthrough its 1.x API), measurement zt_row:\n"
+     "http[s]://[USER@]HOST[:PORT][/DATABASE] (port 8086,\ndatabase zt). The password or token comes from\n"
+     "the environment (below), never from the URL. A\nserver that is away never holds up the recording;\n"
+     "at the end, rows still waiting are written for up\nto 3 seconds"},
 };
 
 QString LongName(const OptionDef& o) { return QStringLiteral("--") + QLatin1String(o.name); }
@@ -157,8 +163,8 @@ QString RecordSynopsis() {
   return QStringLiteral(
       "[--port PATH] [--count N] [--duration SECONDS] [--interval 0.5|1|2] "
       "[--profile FILE.hex1 [--index N] | --grade FILE.hex1 [--index N]] [--start N] [--out FILE|-] [--lang LANGUAGE] "
-      "[--wait SECONDS] [--mqtt URL [--mqtt-ca FILE] [--ha-discovery [--ha-prefix PREFIX]]] [--capture FILE] "
-      "[--scpi [HOST:]PORT] [--quiet] | --list-ports | --help | --version");
+      "[--wait SECONDS] [--mqtt URL [--mqtt-ca FILE] [--ha-discovery [--ha-prefix PREFIX]]] [--influx URL] "
+      "[--capture FILE] [--scpi [HOST:]PORT] [--quiet] | --list-ports | --help | --version");
 }
 
 QString RecordHelpText() {
@@ -202,6 +208,10 @@ QString RecordHelpText() {
                     "  ZT_MQTT_PASSWORD\n"
                     "                 the broker's password when --mqtt names a user but no\n"
                     "                 password (other users may see a command line, not this)\n"
+                    "  ZT_INFLUX_PASSWORD\n"
+                    "                 the InfluxDB password of the user --influx names\n"
+                    "  ZT_INFLUX_TOKEN\n"
+                    "                 an InfluxDB token, when --influx names no user\n"
                     "\n"
                     "Files:\n"
                     "  lang/*.lng     the language files: looked for in the working folder, then\n"
@@ -327,6 +337,13 @@ QString TakeValue(Opt opt, const QString& value, RecordOptions& o, Gathered& g) 
       if (!scpi::ParseListenAddress(value, &host, &port))
         return QStringLiteral("--scpi needs [HOST:]PORT (a port from 0 to 65535, a numeric host), not '%1'").arg(value);
       o.scpi = ScpiListen{host.toString(), port};
+      break;
+    }
+    case Opt::Influx: {
+      // Named by its fault, never repeated.
+      const InfluxUrlParse url = ParseInfluxUrl(value);
+      if (!url.ok()) return QStringLiteral("--influx: %1").arg(InfluxConfigErrorText(url.error));
+      o.influx = url.config;
       break;
     }
   }

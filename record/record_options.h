@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "broker_config.h"
+#include "influx_config.h"
 
 namespace zt {
 
@@ -43,6 +44,9 @@ struct RecordOptions {
   std::optional<BrokerConfig> mqtt;
   std::optional<ScpiListen> scpi;  // --scpi [HOST:]PORT
   bool serveOnly = false;          // --scpi without --out: no rows are written
+  // --influx URL: write every row into this InfluxDB (the password or token
+  // comes from the environment, never from the command line).
+  std::optional<InfluxConfig> influx;
   bool toStdout() const { return out == QLatin1String("-"); }
 };
 

@@ -10,6 +10,7 @@ PACKAGES=(
   libqt6opengl6-dev  # Qt Charts needs its CMake files; qt6-charts-dev does not pull them in
   libxlsxwriter-dev
   libmosquitto-dev mosquitto mosquitto-clients openssl
+  influxdb  # the tests and benchmarks start their own influxd; the system's service stays off (below)
   libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth imagemagick
@@ -30,3 +31,9 @@ SUDO=""
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The package starts a server of its own on port 8086 where systemd runs;
+# nothing here needs it (the tests start influxd with a configuration of
+# their own on free ports), so it is stopped and left off.
+if [[ " ${missing[*]} " == *" influxdb "* ]] && command -v systemctl >/dev/null && [ -d /run/systemd/system ]; then
+  $SUDO systemctl disable --now influxdb.service >/dev/null 2>&1 || true
+fi

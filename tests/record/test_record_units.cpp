@@ -64,6 +64,8 @@ class RecordUnitsTest : public QObject {
         << "scpi=0.0.0.0:6000 serveOnly=0 count=5";
     QTest::newRow("SCPI on any free port, IPv6") << QStringList{"--scpi", "[::1]:0"} << int(A::Run) << "scpi=::1:0";
     QTest::newRow("no SCPI") << QStringList{} << int(A::Run) << "scpi= serveOnly=0";
+    QTest::newRow("InfluxDB") << QStringList{"--influx", "http://bench@influx.lab/lab"} << int(A::Run)
+                              << "influx=http://bench@influx.lab:8086/lab";
   }
 
   void accepted() {
@@ -95,6 +97,7 @@ class RecordUnitsTest : public QObject {
         {"haprefix", o.mqtt ? o.mqtt->haPrefix : QString()},
         {"scpi", o.scpi ? o.scpi->host + QLatin1Char(':') + QString::number(o.scpi->port) : QString()},
         {"serveOnly", QString::number(int(o.serveOnly))},
+        {"influx", o.influx ? o.influx->redacted() : QString()},
     };
     for (const QString& pair : check.split(u' ', Qt::SkipEmptyParts)) {
       const QString key = pair.section(u'=', 0, 0);
@@ -150,6 +153,9 @@ class RecordUnitsTest : public QObject {
         << QStringList{"--scpi", "5025", "--count", "3"} << "--count needs --out";
     QTest::newRow("duration while serving alone")
         << QStringList{"--scpi", "0", "--duration", "3"} << "--duration needs --out";
+    QTest::newRow("InfluxDB not http") << QStringList{"--influx", "influx.lab:8086"} << "http://";
+    QTest::newRow("InfluxDB password in the URL")
+        << QStringList{"--influx", "http://bench:s3cret@h/zt"} << "ZT_INFLUX_PASSWORD";
   }
 
   void refused() {
@@ -166,6 +172,9 @@ class RecordUnitsTest : public QObject {
     const RecordCommand c = ParseRecordArguments({"--mqtt", "mqtt://bench:s3cret@h:99999"});
     QCOMPARE(int(c.action), int(RecordAction::UsageError));
     QVERIFY(!c.error.contains(QStringLiteral("s3cret")));
+    const RecordCommand i = ParseRecordArguments({"--influx", "http://bench:s3cret@h/zt"});
+    QCOMPARE(int(i.action), int(RecordAction::UsageError));
+    QVERIFY(!i.error.contains(QStringLiteral("s3cret")));
   }
 
   // The shape the manual page is made from: usage line, summary with a full

@@ -10,6 +10,7 @@
 #include "ble_fake.h"
 #include "fake_prompts.h"
 #include "form.h"
+#include "meter_influx.h"
 #include "meter_publishing.h"
 #include "port_lookup.h"
 #include "session.h"
@@ -35,6 +36,8 @@ struct WindowOptions {
   bool systemPorts = false;  // the system's serial ports besides the virtual ones
   bool publishing = false;   // a publisher (off until configured) and its button
   PublisherTimings publishTimings = {};
+  bool influx = false;  // a writer into InfluxDB (off until configured) and its fields in the dialogue
+  InfluxTimings influxTimings = {};
 };
 
 struct WindowFixture {
@@ -47,6 +50,7 @@ struct WindowFixture {
   std::unique_ptr<PortLookup> lookup;
   std::unique_ptr<Session> session;
   std::unique_ptr<MeterPublishing> publishing;
+  std::unique_ptr<MeterInflux> influx;
   std::unique_ptr<TForm1> form;
 
   explicit WindowFixture(WindowOptions o = {}) : options(std::move(o)) {
@@ -69,8 +73,10 @@ struct WindowFixture {
     session = std::make_unique<Session>(deps);
     if (options.publishing)
       publishing = std::make_unique<MeterPublishing>(session.get(), QStringLiteral("zt-test"), options.publishTimings);
+    if (options.influx) influx = std::make_unique<MeterInflux>(session.get(), options.influxTimings);
     TForm1Deps view;
     view.publishing = publishing.get();
+    view.influx = influx.get();
     view.prompts = &prompts;
     view.openExported = [this](const QString& path) {
       opened << path;
@@ -80,6 +86,7 @@ struct WindowFixture {
   }
   void stop() {
     form.reset();
+    influx.reset();
     publishing.reset();
     session.reset();
     lookup.reset();
